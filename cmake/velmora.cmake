@@ -1,0 +1,23 @@
+# velmora_library(NAME SOURCES ... DEPS ...)
+# One static library per source folder; headers sit beside the sources and
+# are included as "folder/file.h" from the repository root.
+function(velmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(velmora::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# velmora_test(NAME LABEL SOURCES ... DEPS ...)
+# One GoogleTest executable per tested folder; every test carries the label of
+# the folder it tests, so `ctest -L persist` runs exactly that folder's tests.
+function(velmora_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

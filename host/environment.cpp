@@ -1,0 +1,19 @@
+#include "host/environment.h"
+
+#include <cstdlib>
+
+namespace vx {
+
+std::optional<std::string> GetEnv(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::filesystem::path SandboxRoot() {
+  const auto root = GetEnv("VELMORA_ROOT");
+  if (!root || root->empty()) return {};
+  return std::filesystem::absolute(*root).lexically_normal();
+}
+
+}  // namespace vx

@@ -1,0 +1,66 @@
+// velmora: the maker's and administrator's tool.
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "core/version.h"
+#include "tools/commands.h"
+
+namespace vx::tools {
+namespace {
+
+void PrintUsage(std::FILE* out) {
+  fmt::print(out,
+             "usage: velmora <command> [arguments]\n"
+             "       velmora --help | --version\n\n"
+             "The maker's and administrator's tool of Velmora Installer.\n\n"
+             "commands:\n");
+  for (const Command& c : Commands()) fmt::print(out, "  {:<12} {}\n", c.name, c.summary);
+}
+
+int Help(std::span<const std::string_view>) {
+  PrintUsage(stdout);
+  return 0;
+}
+
+int Version(std::span<const std::string_view>) {
+  fmt::print("velmora {}\n", VelmoraVersion());
+  return 0;
+}
+
+constexpr Command kCommands[] = {
+    {"help", "show this help", &Help},
+    {"version", "print the version", &Version},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+}  // namespace vx::tools
+
+int main(int argc, char** argv) {
+  using vx::tools::Commands;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    vx::tools::PrintUsage(stderr);
+    return 2;
+  }
+  std::string_view name = args.front();
+  if (name == "--help" || name == "-h") name = "help";
+  if (name == "--version") name = "version";
+  for (const auto& c : Commands()) {
+    if (c.name != name) continue;
+    try {
+      return c.run(std::span(args).subspan(1));
+    } catch (const std::exception& e) {
+      fmt::print(stderr, "velmora {}: {}\n", name, e.what());
+      return 1;
+    }
+  }
+  fmt::print(stderr, "velmora: unknown command '{}' (see velmora --help)\n", name);
+  return 2;
+}
