@@ -41,7 +41,9 @@ TEST(Reflection, KindsFollowTheMemberTypes) {
     const TXPropInfo* p = cls.FindProperty(c.name);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Kind(), c.kind);
-    if (c.kind == TXTypeKind::Integer) EXPECT_EQ(p->IsUnsigned(), c.isUnsigned);
+    if (c.kind == TXTypeKind::Integer) {
+      EXPECT_EQ(p->IsUnsigned(), c.isUnsigned);
+    }
   }
   EXPECT_EQ(cls.FindProperty("Visible")->EnumType(), &BooleanType());
   EXPECT_EQ(cls.FindProperty("Colors")->EnumType()->Name(), "TXTestColor");
