@@ -5,21 +5,38 @@
 
 namespace vx {
 
+void TMemoryStream::Reserve(size_t size) {
+  if (size <= capacity_) return;
+  const size_t capacity = std::max(size, capacity_ + capacity_ / 2);
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+void TMemoryStream::Resize(size_t size) {
+  Reserve(size);
+  if (size > size_) std::memset(data_.get() + size_, 0, size - size_);
+  size_ = size;
+}
+
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-  const int64_t available = Size() - position_;
-  const int64_t n = std::min(count, available);
+  const int64_t n = std::min(count, Size() - position_);
   if (n <= 0) return 0;
-  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+  std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(n));
   position_ += n;
   return n;
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  const int64_t end = position_ + count;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  const auto pos = static_cast<size_t>(position_);
+  const size_t end = pos + static_cast<size_t>(count);
+  if (pos > size_) Resize(pos);  // the gap reads as zeros
+  Reserve(end);
+  std::memcpy(data_.get() + pos, buffer, static_cast<size_t>(count));
+  size_ = std::max(size_, end);
+  position_ = static_cast<int64_t>(end);
   return count;
 }
 
@@ -35,18 +52,21 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(int64_t size) {
   if (size < 0) throw EStreamError("Negative memory stream size");
-  data_.resize(static_cast<size_t>(size));
+  Resize(static_cast<size_t>(size));
   position_ = std::min(position_, size);
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
+  data_.reset();
+  size_ = capacity_ = 0;
   position_ = 0;
 }
 
 void TMemoryStream::Assign(std::span<const uint8_t> bytes) {
-  data_.assign(bytes.begin(), bytes.end());
+  size_ = 0;
+  Reserve(bytes.size());
+  if (!bytes.empty()) std::memmove(data_.get(), bytes.data(), bytes.size());
+  size_ = bytes.size();
   position_ = 0;
 }
 
@@ -57,8 +77,10 @@ void TMemoryStream::Assign(std::string_view text) {
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   const int64_t size = source.Size();
-  data_.resize(static_cast<size_t>(size));
-  source.ReadBuffer(data_.data(), size);
+  size_ = 0;
+  Reserve(static_cast<size_t>(size));
+  source.ReadBuffer(data_.get(), size);
+  size_ = static_cast<size_t>(size);
   position_ = 0;
   source.SetPosition(0);
 }

@@ -1,10 +1,12 @@
-// TMemoryStream: a growable stream held in memory.
+// TMemoryStream: a growable stream held in memory. The buffer grows
+// geometrically and is not zero-filled ahead of writes, so streaming many
+// megabytes into it costs one copy per byte plus amortised growth.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "core/stream.h"
 
@@ -22,13 +24,11 @@ class TMemoryStream : public TStream {
   // The position may lie beyond the end; negative positions are refused.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   void SetSize(int64_t size) override;
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  int64_t Size() override { return static_cast<int64_t>(size_); }
 
-  std::span<const uint8_t> Bytes() const { return data_; }
-  uint8_t* Memory() { return data_.data(); }
-  std::string_view AsText() const {
-    return {reinterpret_cast<const char*>(data_.data()), data_.size()};
-  }
+  std::span<const uint8_t> Bytes() const { return {data_.get(), size_}; }
+  uint8_t* Memory() { return data_.get(); }
+  std::string_view AsText() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
   // Empties the stream and rewinds it.
   void Clear();
   // Replaces the content by the bytes given and rewinds.
@@ -38,7 +38,15 @@ class TMemoryStream : public TStream {
   void LoadFromStream(TStream& source);
 
  private:
-  std::vector<uint8_t> data_;
+  // Makes room for `size` bytes, keeping the content; new bytes are
+  // uninitialised.
+  void Reserve(size_t size);
+  // Sets the size; bytes added are zero.
+  void Resize(size_t size);
+
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   int64_t position_ = 0;
 };
 
