@@ -34,11 +34,14 @@ int Version(std::span<const std::string_view>) {
 constexpr Command kCommands[] = {
     {"help", "show this help", &Help},
     {"version", "print the version", &Version},
+    {"inspect", "print a container's structure as JSON, check or extract resources", &RunInspect},
 };
 
 }  // namespace
 
-std::span<const Command> Commands() { return kCommands; }
+std::span<const Command> Commands() {
+  return kCommands;
+}
 
 }  // namespace vx::tools
 
