@@ -13,7 +13,9 @@ TXHostApp::TXHostApp(std::string_view programPath) {
   RegisterMacroProvider(&TXHostApp::ExpandMacros, this);
 }
 
-TXHostApp::~TXHostApp() { UnregisterMacroProvider(&TXHostApp::ExpandMacros, this); }
+TXHostApp::~TXHostApp() {
+  UnregisterMacroProvider(&TXHostApp::ExpandMacros, this);
+}
 
 std::array<TXMacroValue, 3> TXHostApp::Macros() const {
   return {{{"<exe>", exeFolder_}, {"<exen>", exeName_}, {"<data>", dataFolder_}}};

@@ -17,30 +17,45 @@ namespace {
 std::atomic<TXHostSystem*> gCurrent{nullptr};
 
 constexpr int kKnownSpecialFolders[] = {
-    kCsidlDesktop,       kCsidlPrograms,     kCsidlPersonal,         kCsidlStartup,
-    kCsidlMyMusic,       kCsidlDesktopDirectory, kCsidlCommonPrograms, kCsidlAppData,
-    kCsidlLocalAppData,  kCsidlCommonAppData, kCsidlWindows,          kCsidlSystem,
-    kCsidlProgramFiles,  kCsidlMyPictures,   kCsidlProfile,
+    kCsidlDesktop,      kCsidlPrograms,         kCsidlPersonal,       kCsidlStartup,
+    kCsidlMyMusic,      kCsidlDesktopDirectory, kCsidlCommonPrograms, kCsidlAppData,
+    kCsidlLocalAppData, kCsidlCommonAppData,    kCsidlWindows,        kCsidlSystem,
+    kCsidlProgramFiles, kCsidlMyPictures,       kCsidlProfile,
 };
 
 fs::path SpecialFolderPath(const TXHostLocations& l, int csidl) {
   switch (csidl) {
     case kCsidlDesktop:
-    case kCsidlDesktopDirectory: return l.Desktop;
-    case kCsidlPrograms: return l.DataHome / "applications";
-    case kCsidlPersonal: return l.Documents;
-    case kCsidlStartup: return l.ConfigHome / "autostart";
-    case kCsidlMyMusic: return l.Music;
-    case kCsidlCommonPrograms: return l.CommonApplications;
-    case kCsidlAppData: return l.DataHome;
-    case kCsidlLocalAppData: return l.StateHome;
-    case kCsidlCommonAppData: return l.CommonData;
-    case kCsidlWindows: return l.Windows;
-    case kCsidlSystem: return l.System;
-    case kCsidlProgramFiles: return l.ProgramFiles;
-    case kCsidlMyPictures: return l.Pictures;
-    case kCsidlProfile: return l.Home;
-    default: return {};
+    case kCsidlDesktopDirectory:
+      return l.Desktop;
+    case kCsidlPrograms:
+      return l.DataHome / "applications";
+    case kCsidlPersonal:
+      return l.Documents;
+    case kCsidlStartup:
+      return l.ConfigHome / "autostart";
+    case kCsidlMyMusic:
+      return l.Music;
+    case kCsidlCommonPrograms:
+      return l.CommonApplications;
+    case kCsidlAppData:
+      return l.DataHome;
+    case kCsidlLocalAppData:
+      return l.StateHome;
+    case kCsidlCommonAppData:
+      return l.CommonData;
+    case kCsidlWindows:
+      return l.Windows;
+    case kCsidlSystem:
+      return l.System;
+    case kCsidlProgramFiles:
+      return l.ProgramFiles;
+    case kCsidlMyPictures:
+      return l.Pictures;
+    case kCsidlProfile:
+      return l.Home;
+    default:
+      return {};
   }
 }
 
@@ -72,7 +87,9 @@ std::string EnsuredFolder(const fs::path& path) {
 
 }  // namespace
 
-std::span<const int> KnownSpecialFolders() { return kKnownSpecialFolders; }
+std::span<const int> KnownSpecialFolders() {
+  return kKnownSpecialFolders;
+}
 
 std::string SpecialFolder(const TXHostLocations& locations, int csidl) {
   const fs::path path = SpecialFolderPath(locations, csidl);
@@ -112,7 +129,9 @@ TXHostSystem::~TXHostSystem() {
   gCurrent.compare_exchange_strong(self, nullptr);
 }
 
-TXHostSystem* TXHostSystem::Current() { return gCurrent; }
+TXHostSystem* TXHostSystem::Current() {
+  return gCurrent;
+}
 
 std::array<TXMacroValue, 13> TXHostSystem::Macros() const {
   return {{{"<win>", win_},

@@ -83,8 +83,8 @@ class TXHostSystem {
   static std::string ExpandMacros(const void* owner, std::string_view text);
 
   TXHostLocations locations_;
-  std::string win_, sys_, tmp_, pf_, wpf_, home_, desk_, appData_, myDoc_, myMusic_,
-      myPictures_, computer_, user_;
+  std::string win_, sys_, tmp_, pf_, wpf_, home_, desk_, appData_, myDoc_, myMusic_, myPictures_,
+      computer_, user_;
 };
 
 // The locations of the live host system, or computed now when there is none.

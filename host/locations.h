@@ -10,22 +10,22 @@
 namespace vx {
 
 struct TXHostLocations {
-  std::filesystem::path Root;               // the sandbox root; empty when not sandboxed
-  std::filesystem::path Home;               // $HOME
-  std::filesystem::path DataHome;           // $XDG_DATA_HOME, ~/.local/share
-  std::filesystem::path ConfigHome;         // $XDG_CONFIG_HOME, ~/.config
-  std::filesystem::path StateHome;          // $XDG_STATE_HOME, ~/.local/state
-  std::filesystem::path Desktop;            // XDG user folder DESKTOP
-  std::filesystem::path Documents;          // XDG user folder DOCUMENTS
-  std::filesystem::path Music;              // XDG user folder MUSIC
-  std::filesystem::path Pictures;           // XDG user folder PICTURES
-  std::filesystem::path ProgramFiles;       // /opt for root, ~/.local/opt otherwise
-  std::filesystem::path CommonApplications; // /usr/local/share/applications
-  std::filesystem::path CommonData;         // /var/lib
-  std::filesystem::path Windows;            // compatibility area: the Windows folder
-  std::filesystem::path System;             // compatibility area: the system folder
-  std::filesystem::path Temp;               // $TMPDIR, $TMP, $TEMP, /tmp
-  std::filesystem::path RunTime;            // $XDG_RUNTIME_DIR, else <Temp>/velmora-<uid>
+  std::filesystem::path Root;                // the sandbox root; empty when not sandboxed
+  std::filesystem::path Home;                // $HOME
+  std::filesystem::path DataHome;            // $XDG_DATA_HOME, ~/.local/share
+  std::filesystem::path ConfigHome;          // $XDG_CONFIG_HOME, ~/.config
+  std::filesystem::path StateHome;           // $XDG_STATE_HOME, ~/.local/state
+  std::filesystem::path Desktop;             // XDG user folder DESKTOP
+  std::filesystem::path Documents;           // XDG user folder DOCUMENTS
+  std::filesystem::path Music;               // XDG user folder MUSIC
+  std::filesystem::path Pictures;            // XDG user folder PICTURES
+  std::filesystem::path ProgramFiles;        // /opt for root, ~/.local/opt otherwise
+  std::filesystem::path CommonApplications;  // /usr/local/share/applications
+  std::filesystem::path CommonData;          // /var/lib
+  std::filesystem::path Windows;             // compatibility area: the Windows folder
+  std::filesystem::path System;              // compatibility area: the system folder
+  std::filesystem::path Temp;                // $TMPDIR, $TMP, $TEMP, /tmp
+  std::filesystem::path RunTime;             // $XDG_RUNTIME_DIR, else <Temp>/velmora-<uid>
 };
 
 // Reads the environment (and the user-dirs file of the XDG rules) now.

@@ -60,7 +60,8 @@ TNxParams::TNxParams(std::string_view commandLine) {
   for (size_t open = text.find('"'); open != std::string::npos;) {
     const size_t close = text.find('"', open + 1);
     if (close == std::string::npos) break;
-    std::replace(text.begin() + static_cast<std::ptrdiff_t>(open), text.begin() + static_cast<std::ptrdiff_t>(close), ' ', '\t');
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(open),
+                 text.begin() + static_cast<std::ptrdiff_t>(close), ' ', '\t');
     open = text.find('"', close + 1);
   }
   std::string_view rest = text;

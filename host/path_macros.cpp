@@ -40,7 +40,7 @@ TXLocalDateTime SystemLocalTime() {
   ::localtime_r(&seconds, &local);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
           local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
 }
 
@@ -78,9 +78,8 @@ std::string ForEachMacroLine(const std::string& text, std::string_view macro, Re
 }
 
 bool IsRegChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == ' ' || c == '!' || c == '#' || c == '*' || c == '-' || c == '.' || c == ':' ||
-         c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+         c == '!' || c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || c == '_';
 }
 
 // The text trimmed, every character outside the allowed set turned into "_"

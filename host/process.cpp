@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 void WaitForExit(pid_t pid) {
   int status = 0;
@@ -124,7 +126,9 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const fs::path& working
   return pid;
 }
 
-void ReapInBackground(pid_t pid) { std::thread([pid] { WaitForExit(pid); }).detach(); }
+void ReapInBackground(pid_t pid) {
+  std::thread([pid] { WaitForExit(pid); }).detach();
+}
 
 bool RunProgram(std::string_view file, std::string_view parameters, std::string_view workingFolder,
                 int& errorCode, bool /*minimized*/, bool /*waitForInputIdle*/, bool waitForExit,
@@ -133,8 +137,7 @@ bool RunProgram(std::string_view file, std::string_view parameters, std::string_
   std::vector<std::string> argv = SplitCommandLine(commandLine);
   const fs::path program = ToHostPath(file);
   if (!argv.empty()) argv[0] = program.string();
-  const fs::path folder =
-      workingFolder.empty() ? program.parent_path() : ToHostPath(workingFolder);
+  const fs::path folder = workingFolder.empty() ? program.parent_path() : ToHostPath(workingFolder);
   const pid_t pid = SpawnProcess(argv, folder, false, errorCode);
   if (pid < 0) return false;
   if (!waitForExit) {

@@ -14,9 +14,9 @@
 namespace vx {
 
 struct TNxRestartRequest {
-  bool Typical = true;         // written as -mode:t, else -mode:a
-  int CurrentLgID = 9;         // written as -lg:<id>
-  std::function<void()> Terminate;  // asks the application to end
+  bool Typical = true;                // written as -mode:t, else -mode:a
+  int CurrentLgID = 9;                // written as -lg:<id>
+  std::function<void()> Terminate;    // asks the application to end
   std::filesystem::path ProgramPath;  // empty: the running program
 };
 

@@ -49,8 +49,8 @@ bool IsExecutableFile(const fs::path& path) {
 
 bool Start(std::vector<std::string> argv, std::string_view directory, bool searchPath) {
   int error = 0;
-  const pid_t pid = SpawnProcess(argv, directory.empty() ? fs::path() : ToHostPath(directory),
-                                 searchPath, error);
+  const pid_t pid =
+      SpawnProcess(argv, directory.empty() ? fs::path() : ToHostPath(directory), searchPath, error);
   if (pid < 0) return false;
   ReapInBackground(pid);
   return true;
@@ -96,7 +96,9 @@ bool ShellExecuteVerb(std::string_view verb, std::string_view file, std::string_
   return Start({Opener(), link ? target : path.string()}, directory, true);
 }
 
-bool OpenDocument(std::string_view file) { return ShellExecuteByIndex(0, file, {}, {}); }
+bool OpenDocument(std::string_view file) {
+  return ShellExecuteByIndex(0, file, {}, {});
+}
 
 std::string SetDocumentOpener(std::string program) {
   std::lock_guard lock(gOpenerLock);

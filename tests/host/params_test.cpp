@@ -8,13 +8,17 @@ namespace {
 TEST(TNxParams, ParsesACommandLine) {
   TNxParams p(R"("/opt/My App/setup"  -LG=9 /Mode:t -d:"/tmp/a b/setup_bkp" -x "quoted piece")");
   EXPECT_EQ(p.Items, (std::vector<std::string>{"/opt/My App/setup", "", "-LG=9", "/Mode:t",
-                                               "-d:\"/tmp/a b/setup_bkp\"", "-x",
-                                               "quoted piece"}));
+                                               "-d:\"/tmp/a b/setup_bkp\"", "-x", "quoted piece"}));
   const struct {
     std::string_view name, value;
   } cases[] = {
-      {"lg", "9"}, {"-LG", "9"}, {"/lg", "9"}, {"mode", "t"},
-      {"d", "/tmp/a b/setup_bkp"}, {"x", ""}, {"\"quoted piece\"", ""},
+      {"lg", "9"},
+      {"-LG", "9"},
+      {"/lg", "9"},
+      {"mode", "t"},
+      {"d", "/tmp/a b/setup_bkp"},
+      {"x", ""},
+      {"\"quoted piece\"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

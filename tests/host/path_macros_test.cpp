@@ -26,7 +26,9 @@ struct RunContext {
 
 class PathMacros : public ::testing::Test {
  protected:
-  PathMacros() : app_("/opt/Velmora Setup/setup") { RegisterMacroProvider(&RunContext::Expand, &run_); }
+  PathMacros() : app_("/opt/Velmora Setup/setup") {
+    RegisterMacroProvider(&RunContext::Expand, &run_);
+  }
   ~PathMacros() override { UnregisterMacroProvider(&RunContext::Expand, &run_); }
 
   test::Sandbox sandbox_;
@@ -81,10 +83,8 @@ TEST(DayStamp, CountsDaysAndTenThousandthsSinceTheEpoch) {
     TXLocalDateTime at;
     std::string expected;
   } cases[] = {
-      {{2025, 1, 10, 12, 0, 0, 0}, "45667.5000"},
-      {{1899, 12, 30, 0, 0, 0, 0}, "0.0"},
-      {{1900, 3, 1, 6, 0, 0, 0}, "61.2500"},
-      {{2024, 2, 29, 23, 59, 59, 999}, "45351.9999"},
+      {{2025, 1, 10, 12, 0, 0, 0}, "45667.5000"}, {{1899, 12, 30, 0, 0, 0, 0}, "0.0"},
+      {{1900, 3, 1, 6, 0, 0, 0}, "61.2500"},      {{2024, 2, 29, 23, 59, 59, 999}, "45351.9999"},
       {{2025, 1, 10, 0, 0, 30, 0}, "45667.3"},  // no leading zeros
   };
   for (const auto& c : cases) EXPECT_EQ(DayStamp(c.at), c.expected);

@@ -41,7 +41,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
 class RunProgramTest : public ::testing::Test {
  protected:
   RunProgramTest() : program_(sandbox_.Root() / "My Tools/report") {
-    test::WriteScript(program_, "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > \"$REPORT\"\n");
+    test::WriteScript(program_,
+                      "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > \"$REPORT\"\n");
     ::setenv("REPORT", report_.c_str(), 1);
   }
   std::string Report() const {

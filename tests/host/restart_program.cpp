@@ -34,8 +34,7 @@ int RestartOntoCopy(bool typical, int lg) {
                                 std::istreambuf_iterator<char>());
   bool terminated = false;
   try {
-    vx::Restart(std::as_bytes(std::span(bytes)),
-                {typical, lg, [&] { terminated = true; }, {}});
+    vx::Restart(std::as_bytes(std::span(bytes)), {typical, lg, [&] { terminated = true; }, {}});
   } catch (const vx::EXError& e) {
     Report("error", e.what());
     return 1;

@@ -102,7 +102,8 @@ TEST_F(RealRestart, NewInstanceGetsModeLanguageAndDeletesTheBackup) {
 TEST_F(RealRestart, ReadOnlyProgramFolderFallsBackToTheTemporaryFolder) {
   // The unprivileged helper needs to reach the sandbox and write its
   // temporary folder.
-  fs::permissions(sandbox_.Root(), fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+  fs::permissions(sandbox_.Root(),
+                  fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
   fs::create_directories(sandbox_.Root() / "tmp");
   fs::permissions(sandbox_.Root() / "tmp", fs::perms::all | fs::perms::sticky_bit);
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |

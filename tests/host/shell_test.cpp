@@ -26,8 +26,8 @@ TEST(QuoteShellFile, QuotesUnlessAlreadyQuoted) {
 class ShellOpen : public ::testing::Test {
  protected:
   ShellOpen() {
-    const std::string body = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + fifo_.string() +
-                             "\"\n";
+    const std::string body =
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + fifo_.string() + "\"\n";
     test::WriteScript(program_, body);
     test::WriteScript(openerDouble_, "#!/bin/sh\n{ echo opener; pwd; echo \"$@\"; } > \"" +
                                          fifo_.string() + "\"\n");
@@ -58,7 +58,8 @@ TEST_F(ShellOpen, HandsDocumentsFoldersAndLinksToTheOpener) {
   } cases[] = {
       {0, document.string(), "", document.string()},
       {3, sandbox_.Root().string(), "", sandbox_.Root().string()},
-      {0, "https://example.invalid/a?b=c", sandbox_.Root().string(), "https://example.invalid/a?b=c"},
+      {0, "https://example.invalid/a?b=c", sandbox_.Root().string(),
+       "https://example.invalid/a?b=c"},
       {3, program_.string(), "", program_.string()},  // explore never runs a program
   };
   for (const auto& c : cases) {

@@ -30,7 +30,8 @@ Sandbox::~Sandbox() {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(root_, ec);
   if (previous_) {
@@ -97,7 +98,9 @@ FifoReader::FifoReader(const fs::path& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-FifoReader::~FifoReader() { ::close(fd_); }
+FifoReader::~FifoReader() {
+  ::close(fd_);
+}
 
 std::string FifoReader::ReadAll(int seconds) {
   std::string text;
