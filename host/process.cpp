@@ -42,9 +42,16 @@ void WaitForExitWithHook(pid_t pid, const TXProcessWait& whileWaiting) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
   });
+  // The process is waited for even when the hook throws.
+  struct Join {
+    std::thread& waiter;
+    int fd;
+    ~Join() {
+      waiter.join();
+      ::close(fd);
+    }
+  } join{waiter, fd};
   whileWaiting(fd);
-  waiter.join();
-  ::close(fd);
 }
 
 }  // namespace

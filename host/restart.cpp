@@ -58,17 +58,24 @@ int CreateTempProgram(const fs::path& program, fs::path& path) {
   return fd;
 }
 
-void WriteAll(int fd, std::span<const std::byte> bytes, const fs::path& path) {
-  while (!bytes.empty()) {
+// Writes the new program to `path` (through `fd` when it is already open)
+// and makes it executable for whoever may run this one. Answers 0 or the
+// errno of the failure.
+int WriteProgram(int fd, const fs::path& path, std::span<const std::byte> bytes) {
+  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  if (fd < 0) return errno;
+  int error = 0;
+  while (!bytes.empty() && error == 0) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      RecordError(kErrWriteFile, error, path.string(), true);
+    if (n > 0) {
+      bytes = bytes.subspan(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      error = n == 0 ? EIO : errno;
     }
-    bytes = bytes.subspan(static_cast<size_t>(n));
   }
+  if (error == 0 && ::fchmod(fd, 0755) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 }  // namespace
@@ -103,15 +110,18 @@ void Restart(std::span<const std::byte> program, const TNxRestartRequest& reques
     if (fd < 0) RecordError(kErrWriteFile, errno, path.string(), true);
   }
   std::this_thread::sleep_for(kRestartDelay);
-  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  if (fd < 0) RecordError(kErrWriteFile, errno, path.string(), true);
-  WriteAll(fd, program, path);
-  // The new program runs for whoever may run this one.
-  const bool executable = ::fchmod(fd, 0755) == 0;
-  if (::close(fd) != 0 || !executable) RecordError(kErrWriteFile, errno, path.string(), true);
-  if (!ShellExecuteByIndex(0, path.string(), {},
-                           RestartArguments(request.Typical, request.CurrentLgID, backup)))
-    RecordError(kErrFileOpen, 0, path.string(), true);
+  const int writeError = WriteProgram(fd, path, program);
+  const bool started =
+      writeError == 0 &&
+      ShellExecuteByIndex(0, path.string(), {},
+                          RestartArguments(request.Typical, request.CurrentLgID, backup));
+  if (!started) {
+    // Put the running program back, so that a failed restart loses nothing.
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    if (!backup.empty()) fs::rename(backup, path, ignored);
+    RecordError(writeError != 0 ? kErrWriteFile : kErrFileOpen, writeError, path.string(), true);
+  }
   if (request.Terminate) request.Terminate();
 }
 

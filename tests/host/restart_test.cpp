@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/error.h"
 #include "host/host_system.h"
 #include "host/params.h"
 #include "test_support.h"
@@ -56,6 +57,26 @@ TEST(RemoveRestartBackup, DeletesWriteProtectedFilesAndIgnoresMissingOnes) {
   EXPECT_FALSE(fs::exists(backup));
   RemoveRestartBackup(backup.string());
   RemoveRestartBackup("");
+}
+
+TEST(Restart, AFailedStartPutsTheRunningProgramBack) {
+  test::Sandbox sandbox;
+  TXHostSystem host;
+  const fs::path program = sandbox.Root() / "opt/app/setup";
+  fs::create_directories(program.parent_path());
+  std::ofstream(program) << "running program";
+  const std::string notAProgram = "not a program";
+  bool terminated = false;
+  try {
+    Restart(std::as_bytes(std::span(notAProgram)), {true, 9, [&] { terminated = true; }, program});
+    ADD_FAILURE() << "no error raised";
+  } catch (const EXError& e) {
+    EXPECT_EQ(e.Code(), kErrFileOpen);
+  }
+  EXPECT_FALSE(terminated);
+  std::ifstream in(program);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "running program");
+  EXPECT_FALSE(fs::exists(program.parent_path() / "setup_bkp"));
 }
 
 // Runs the restart program in a program folder of the sandbox and collects
