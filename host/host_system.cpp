@@ -77,7 +77,7 @@ std::string LoginName() {
   return {};
 }
 
-// A folder value that always exists on Windows; created here so that
+// A folder that a setup program may take for granted; created here so that
 // install items can write into it.
 std::string EnsuredFolder(const fs::path& path) {
   std::error_code ec;
@@ -104,7 +104,7 @@ TXHostSystem::TXHostSystem() : locations_(ComputeHostLocations()) {
   const TXHostLocations& l = locations_;
   win_ = EnsuredFolder(l.Windows);
   sys_ = EnsuredFolder(l.System);
-  tmp_ = WithTrailingDelim(l.Temp);
+  tmp_ = EnsuredFolder(l.Temp);
   pf_ = SpecialFolder(kCsidlProgramFiles);
   if (pf_.empty()) pf_ = WithTrailingDelim(l.ProgramFiles);
   myDoc_ = SpecialFolder(kCsidlPersonal);

@@ -67,7 +67,7 @@ TEST(HostSystem, EveryFolderLiesUnderTheSandboxAndEndsWithADelimiter) {
     EXPECT_EQ(ExpandPathMacros(c.macro), c.expected);
   }
   for (const auto& [macro, value] : host.Macros()) {
-    if (macro == "<com>" || macro == "<user>" || macro == "<tmp>" || macro == "<wpf>") continue;
+    if (macro == "<com>" || macro == "<user>" || macro == "<wpf>") continue;
     SCOPED_TRACE(macro);
     EXPECT_TRUE(fs::is_directory(std::string(value))) << "created at start-up";
   }
