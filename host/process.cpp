@@ -1,6 +1,5 @@
 #include "host/process.h"
 
-#include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/wait.h>
