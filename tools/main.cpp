@@ -8,6 +8,7 @@
 
 #include "core/version.h"
 #include "tools/commands.h"
+#include "tools/host_commands.h"
 
 namespace vx::tools {
 namespace {
@@ -34,11 +35,15 @@ int Version(std::span<const std::string_view>) {
 constexpr Command kCommands[] = {
     {"help", "show this help", &Help},
     {"version", "print the version", &Version},
+    {"expand", "show what path macros become on this host", &ExpandCommand},
+    {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
 };
 
 }  // namespace
 
-std::span<const Command> Commands() { return kCommands; }
+std::span<const Command> Commands() {
+  return kCommands;
+}
 
 }  // namespace vx::tools
 
