@@ -16,7 +16,4 @@ struct Command {
 // Every command the tool offers, in the order --help lists them.
 std::span<const Command> Commands();
 
-// The commands' entry points.
-int RunInspect(std::span<const std::string_view> args);
-
 }  // namespace vx::tools

@@ -4,6 +4,8 @@
 // --check also reads every resource and reports its checksum result and the
 // SHA-256 of its decompressed bytes, and with --extract writes one resource's
 // decompressed bytes to standard output.
+#include "tools/inspect_command.h"
+
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include "persist/container.h"
 #include "persist/file_stream.h"
 #include "persist/memory_stream.h"
-#include "tools/commands.h"
 #include "tools/json_writer.h"
 
 namespace vx::tools {
@@ -159,7 +160,7 @@ void WriteChecks(JsonWriter& j, TXQStream& c) {
 
 }  // namespace
 
-int RunInspect(std::span<const std::string_view> args) {
+int InspectCommand(std::span<const std::string_view> args) {
   const InspectOptions o = ParseInspect(args);
   std::unique_ptr<TFileStream> file;
   try {

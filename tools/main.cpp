@@ -8,6 +8,8 @@
 
 #include "core/version.h"
 #include "tools/commands.h"
+#include "tools/host_commands.h"
+#include "tools/inspect_command.h"
 
 namespace vx::tools {
 namespace {
@@ -34,7 +36,10 @@ int Version(std::span<const std::string_view>) {
 constexpr Command kCommands[] = {
     {"help", "show this help", &Help},
     {"version", "print the version", &Version},
-    {"inspect", "print a container's structure as JSON, check or extract resources", &RunInspect},
+    {"expand", "show what path macros become on this host", &ExpandCommand},
+    {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
+    {"inspect", "print a container's structure as JSON, check or extract resources",
+     &InspectCommand},
 };
 
 }  // namespace

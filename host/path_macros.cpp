@@ -1,0 +1,174 @@
+#include "host/path_macros.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/string_list.h"
+#include "core/strings.h"
+#include "host/paths.h"
+
+namespace vx {
+namespace {
+
+struct Provider {
+  TXMacroCallback Callback;
+  const void* Owner;
+  bool operator==(const Provider&) const = default;
+};
+
+struct Registry {
+  std::recursive_mutex Lock;
+  std::vector<Provider> Providers;
+};
+
+Registry& Providers() {
+  static Registry registry;
+  return registry;
+}
+
+TXLocalDateTime SystemLocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const time_t seconds = std::chrono::system_clock::to_time_t(now);
+  tm local{};
+  ::localtime_r(&seconds, &local);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
+          local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+}
+
+std::atomic<TXLocalClock> gClock{&SystemLocalTime};
+
+// Days from 1 March of year 0 of the proleptic Gregorian calendar (the
+// usual civil-date algorithm), used for differences between dates.
+int64_t CivilDays(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yoe = year - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe;
+}
+
+// Replaces every line containing `macro` by the part before it followed by
+// `rest` of the part after it; joins with CR LF and trims the result.
+template <class RestFn>
+std::string ForEachMacroLine(const std::string& text, std::string_view macro, RestFn rest) {
+  TStringList lines;
+  lines.SetText(text);
+  std::string out;
+  for (const std::string& line : lines.Lines()) {
+    const size_t at = line.find(macro);
+    if (at == std::string::npos) {
+      out += line;
+    } else {
+      out += line.substr(0, at);
+      out += rest(std::string_view(line).substr(at + macro.size()));
+    }
+    out += "\r\n";
+  }
+  return std::string(Trim(out));
+}
+
+bool IsRegChar(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+         c == '!' || c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || c == '_';
+}
+
+// The text trimmed, every character outside the allowed set turned into "_"
+// (one "_" per character, however many bytes its UTF-8 form has).
+std::string RegName(std::string_view rest) {
+  std::string out;
+  for (unsigned char c : Trim(rest)) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte of the same character
+    out += IsRegChar(c) ? static_cast<char>(c) : '_';
+  }
+  return out;
+}
+
+std::string ExpandBuiltIns(std::string text) {
+  if (text.find("<now>") != std::string::npos)
+    text = ReplaceAll(std::move(text), "<now>", DayStamp(gClock.load()()));
+  if (text.find("<low>") != std::string::npos)
+    text = LowerCase(ReplaceAll(std::move(text), "<low>", ""));
+  if (text.find("<up>") != std::string::npos)
+    text = UpperCase(ReplaceAll(std::move(text), "<up>", ""));
+  if (text.find("<short>") != std::string::npos)
+    text = ForEachMacroLine(text, "<short>", ShortPathName);
+  if (text.find("<reg>") != std::string::npos) text = ForEachMacroLine(text, "<reg>", RegName);
+  return text;
+}
+
+}  // namespace
+
+void RegisterMacroProvider(TXMacroCallback callback, const void* owner) {
+  Registry& r = Providers();
+  std::lock_guard lock(r.Lock);
+  const Provider p{callback, owner};
+  if (std::find(r.Providers.begin(), r.Providers.end(), p) == r.Providers.end())
+    r.Providers.push_back(p);
+}
+
+void UnregisterMacroProvider(TXMacroCallback callback, const void* owner) {
+  Registry& r = Providers();
+  std::lock_guard lock(r.Lock);
+  std::erase(r.Providers, Provider{callback, owner});
+}
+
+std::string ExpandPathMacros(std::string_view text) {
+  std::string result(text);
+  {
+    Registry& r = Providers();
+    std::lock_guard lock(r.Lock);
+    for (const Provider& p : r.Providers) result = p.Callback(p.Owner, result);
+  }
+  if (result.find('<') == std::string::npos) return result;
+  return ExpandBuiltIns(std::move(result));
+}
+
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+  if (what.empty()) return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+    out.append(text, from, at - from);
+    out += with;
+    from = at + what.size();
+  }
+  if (from == 0) return text;
+  out.append(text, from);
+  return out;
+}
+
+std::string ReplaceMacros(std::string text, std::span<const TXMacroValue> values) {
+  for (const TXMacroValue& v : values) text = ReplaceAll(std::move(text), v.Macro, v.Value);
+  return text;
+}
+
+TXLocalClock SetMacroClock(TXLocalClock clock) {
+  return gClock.exchange(clock != nullptr ? clock : &SystemLocalTime);
+}
+
+std::string DayStamp(const TXLocalDateTime& at) {
+  const int64_t days = CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
+  const int64_t msOfDay =
+      ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
+  const int64_t tenThousandths = msOfDay * 10000 / 86'400'000;
+  return std::to_string(days) + "." + std::to_string(tenThousandths);
+}
+
+std::string ShortPathName(std::string_view path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  if (!std::filesystem::exists(ToHostPath(path), ec)) return {};
+  return std::string(path);
+}
+
+}  // namespace vx

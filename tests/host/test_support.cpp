@@ -1,0 +1,126 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "host/environment.h"
+
+extern char** environ;
+
+namespace vx::test {
+namespace fs = std::filesystem;
+
+Sandbox::Sandbox() : previous_(GetEnv("VELMORA_ROOT")) {
+  std::string pattern = (fs::temp_directory_path() / "velmora-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  ::setenv("VELMORA_ROOT", root_.c_str(), 1);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(root_, ec);
+  if (previous_) {
+    ::setenv("VELMORA_ROOT", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("VELMORA_ROOT");
+  }
+}
+
+Child StartChild(const std::vector<std::string>& argv) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Child child;
+  const int rc = ::posix_spawn(&child.Pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  child.In = in[1];
+  child.Out = out[0];
+  return child;
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+int FinishChild(Child& child) {
+  if (child.In >= 0) ::close(child.In);
+  if (child.Out >= 0) ::close(child.Out);
+  child.In = child.Out = -1;
+  int status = 0;
+  while (::waitpid(child.Pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+FifoReader::FifoReader(const fs::path& path) {
+  if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo failed");
+  // Non-blocking, so that opening does not wait for a writer; Linux reports
+  // no hang-up before the first writer has come and gone.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+FifoReader::~FifoReader() {
+  ::close(fd_);
+}
+
+std::string FifoReader::ReadAll(int seconds) {
+  std::string text;
+  char buffer[4096];
+  pollfd p{fd_, POLLIN, 0};
+  while (::poll(&p, 1, seconds * 1000) > 0) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EAGAIN) {
+      break;
+    }
+  }
+  return text;
+}
+
+void WriteScript(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+}  // namespace vx::test

@@ -1,0 +1,59 @@
+// Shared helpers of the host tests: a sandbox root per test and child
+// processes whose standard input and output the test holds.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+// A fresh temporary folder that VELMORA_ROOT points to for the sandbox's
+// lifetime; removed afterwards, write-protected folders included.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+  const std::filesystem::path& Root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+  std::optional<std::string> previous_;
+};
+
+// A started process with pipes to its standard input and output.
+struct Child {
+  pid_t Pid = -1;
+  int In = -1;   // write end of its standard input
+  int Out = -1;  // read end of its standard output
+};
+
+Child StartChild(const std::vector<std::string>& argv);
+// One line without its line break; empty at the end of the output.
+std::string ReadLine(int fd);
+// Everything until every writer has closed the pipe.
+std::string ReadToEnd(int fd);
+// Closes the pipes and answers the exit status (-1 when it did not exit).
+int FinishChild(Child& child);
+
+// Waits up to `seconds` for a writer of the FIFO at `path` (made here) to
+// write and close it; answers what was written.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::filesystem::path& path);
+  ~FifoReader();
+  std::string ReadAll(int seconds = 30);
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes `text` as an executable file.
+void WriteScript(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace vx::test
