@@ -95,21 +95,19 @@ void TXMessageLoop::DestroyTarget(TXWindowHandle target) {
   std::erase_if(queue_, [target](const Entry& e) { return e.target == target; });
 }
 
+// Posters notify while they hold the lock: a loop that is being destroyed
+// then cannot free the condition variable under their feet.
 void TXMessageLoop::Push(Entry entry) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(entry));
-  }
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(entry));
   wake_.notify_one();
 }
 
 bool TXMessageLoop::PostMessage(TXWindowHandle target, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam) {
-  {
-    std::lock_guard lock(mutex_);
-    if (target == 0 || !targets_.contains(target)) return false;
-    queue_.push_back(Entry{target, message, wParam, lParam, {}});
-  }
+  std::lock_guard lock(mutex_);
+  if (target == 0 || !targets_.contains(target)) return false;
+  queue_.push_back(Entry{target, message, wParam, lParam, {}});
   wake_.notify_one();
   return true;
 }
@@ -157,11 +155,9 @@ void TXMessageLoop::Synchronize(const std::function<void()>& closure) {
 
 void TXMessageLoop::StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) {
   if (!closure) return;
-  {
-    std::lock_guard lock(mutex_);
-    timers_.push_back(
-        Timer{std::chrono::steady_clock::now() + delay, timerOrder_++, std::move(closure)});
-  }
+  std::lock_guard lock(mutex_);
+  timers_.push_back(
+      Timer{std::chrono::steady_clock::now() + delay, timerOrder_++, std::move(closure)});
   wake_.notify_one();
 }
 
