@@ -12,6 +12,15 @@ namespace {
 
 std::atomic<IXMessageLoop*> installedLoop{nullptr};
 
+std::mutex& TitleLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+
 // The rendezvous of one Synchronize call. When the loop goes away before the
 // closure ran, the waiter is released with an error instead of hanging.
 struct SyncCall {
@@ -41,7 +50,10 @@ struct SyncTicket {
   SyncTicket& operator=(const SyncTicket&) = delete;
   ~SyncTicket() {
     if (call && !ran) {
-      call->Finish(std::make_exception_ptr(std::runtime_error("message loop ended")));
+      // Built before the hand-over: after Finish only the waiter may touch
+      // the exception.
+      auto error = std::make_exception_ptr(std::runtime_error("message loop ended"));
+      call->Finish(std::move(error));
     }
   }
   void operator()() {
@@ -52,7 +64,7 @@ struct SyncTicket {
     } catch (...) {
       error = std::current_exception();
     }
-    call->Finish(error);
+    call->Finish(std::move(error));
   }
 };
 
@@ -66,6 +78,16 @@ IXMessageLoop& MessageLoop() {
 
 IXMessageLoop* SetMessageLoop(IXMessageLoop* loop) {
   return installedLoop.exchange(loop, std::memory_order_acq_rel);
+}
+
+std::string ApplicationTitle() {
+  std::lock_guard lock(TitleLock());
+  return Title();
+}
+
+void SetApplicationTitle(const std::string& title) {
+  std::lock_guard lock(TitleLock());
+  Title() = title;
 }
 
 TXMessageLoop::TXMessageLoop() : uiThread_(std::this_thread::get_id()) {}
@@ -148,9 +170,15 @@ void TXMessageLoop::Synchronize(const std::function<void()>& closure) {
   }
   auto call = std::make_shared<SyncCall>();
   Queue([ticket = std::make_shared<SyncTicket>(call, &closure)] { (*ticket)(); });
-  std::unique_lock lock(call->mutex);
-  call->done.wait(lock, [&] { return call->finished; });
-  if (call->error) std::rethrow_exception(call->error);
+  std::exception_ptr error;
+  {
+    // The error is taken out under the lock, so that only this thread holds
+    // it from here on.
+    std::unique_lock lock(call->mutex);
+    call->done.wait(lock, [&] { return call->finished; });
+    error = std::move(call->error);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void TXMessageLoop::StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -137,6 +138,10 @@ class TXMessageLoop final : public IXMessageLoop {
   std::unordered_map<TXWindowHandle, std::shared_ptr<TXWindowProc>> targets_;
   TXWindowHandle nextTarget_ = 1;
 };
+
+// The application's title, which hidden windows carry as their text.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
 
 // Installs a loop for the lifetime of the scope and restores the previous one.
 class TXMessageLoopScope {
