@@ -38,7 +38,9 @@ TXEngineBox::TXEngineBox() : loop_(MessageLoop()) {
   }));
 }
 
-TXEngineBox::~TXEngineBox() { loop_.DestroyTarget(WindowHandle()); }
+TXEngineBox::~TXEngineBox() {
+  loop_.DestroyTarget(WindowHandle());
+}
 
 void TXEngineBox::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == kMsgHotKey) {

@@ -102,8 +102,7 @@ class TXCoreMsgWindow : public TXEngineBox {
   TXCoreMsgWindow() = default;
 
   std::string WindowText() const { return ApplicationTitle(); }
-  std::function<void(TXCoreMsgWindow& sender, uint32_t message, uintptr_t wParam,
-                     intptr_t lParam)>
+  std::function<void(TXCoreMsgWindow& sender, uint32_t message, uintptr_t wParam, intptr_t lParam)>
       OnXMessage;
 
  protected:

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace vx {
@@ -102,7 +103,9 @@ IXGear* TXCustomEngine::FindGear(const std::string& name) const {
   return it == gears_.end() ? nullptr : *it;
 }
 
-void TXCustomEngine::RemoveGear(const IXGear& gear) { std::erase(gears_, &gear); }
+void TXCustomEngine::RemoveGear(const IXGear& gear) {
+  std::erase(gears_, &gear);
+}
 
 void TXCustomEngine::Start() {
   TXCustomGear::Start();
@@ -129,12 +132,14 @@ void TXCustomEngine::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
 TXHandleManager::TXHandleManager(ConstructKey key, TXWindowProc proc)
     : TXManagedObject(key), loop_(MessageLoop()), handle_(loop_.CreateTarget(std::move(proc))) {}
 
-TXHandleManager::~TXHandleManager() { loop_.DestroyTarget(handle_); }
+TXHandleManager::~TXHandleManager() {
+  loop_.DestroyTarget(handle_);
+}
 
 TXObject* TXEngine::Initialize() {
   TXCustomEngine::Initialize();
-  handleManager_ = New<TXHandleManager>(
-      [this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  handleManager_ =
+      New<TXHandleManager>([this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
         WindowProc(message, wParam, lParam);
       });
   SetWindowHandle(handleManager_.get());

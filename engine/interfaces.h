@@ -99,8 +99,8 @@ class IXEngine : public virtual IXGear {
     return dynamic_cast<I*>(FindGear(name));
   }
   virtual const std::vector<IXGear*>& GetGears() const = 0;
-  using IXGear::Send;
   using IXGear::Post;
+  using IXGear::Send;
 };
 
 // The owner of a hidden window.

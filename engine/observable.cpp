@@ -2,7 +2,9 @@
 
 namespace vx {
 
-TXObservable::~TXObservable() { SetOwner(nullptr); }
+TXObservable::~TXObservable() {
+  SetOwner(nullptr);
+}
 
 TXObject* TXObservable::Initialize() {
   observers_ = std::make_unique<TXObserverDataList>();
@@ -26,7 +28,9 @@ void TXObservable::Unsubscribe(const TXClass& aspectClass, const TXMethod& metho
   observers_->Remove(aspectClass, method);
 }
 
-void TXObservable::Unsubscribe(const TXMethod& method) { observers_->RemoveMethod(method); }
+void TXObservable::Unsubscribe(const TXMethod& method) {
+  observers_->RemoveMethod(method);
+}
 
 void TXObservable::UnsubscribeObject(const TObject* object) {
   if (object != nullptr) observers_->RemoveObject(dynamic_cast<const void*>(object));
@@ -36,7 +40,9 @@ void TXObservable::UnsubscribeObject(const IXInterface* object) {
   if (object != nullptr) observers_->RemoveObject(dynamic_cast<const void*>(object));
 }
 
-void TXObservable::Notify(IXNotification& notification) { observers_->Dispatch(notification); }
+void TXObservable::Notify(IXNotification& notification) {
+  observers_->Dispatch(notification);
+}
 
 void TXObservable::Send(const XRef<IXNotification>& notification) {
   if (owner_ != nullptr) {

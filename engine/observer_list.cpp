@@ -61,7 +61,8 @@ void TXObserverDataList::RemoveIf(Match match) {
 }
 
 void TXObserverDataList::Remove(const TXClass& aspectClass, const TXMethod& method) {
-  RemoveIf([&](const TXObserverData& d) { return d.AspectClass == &aspectClass && d.Method == method; });
+  RemoveIf(
+      [&](const TXObserverData& d) { return d.AspectClass == &aspectClass && d.Method == method; });
 }
 
 void TXObserverDataList::RemoveMethod(const TXMethod& method) {

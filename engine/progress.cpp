@@ -22,7 +22,9 @@ TXEmptyProgress& EmptyProgress() {
   return *instance;
 }
 
-int32_t TXProgress::Value() const { return Base + MulDivRound(Range, Position, Max); }
+int32_t TXProgress::Value() const {
+  return Base + MulDivRound(Range, Position, Max);
+}
 
 void TXProgress::SetPosition(uint32_t position) {
   Position = std::min(position, Max);

@@ -36,8 +36,8 @@ bool RequestAction(IXObservable& observable, int32_t action, int32_t param = 0,
 // The cancel request of a wizard's Cancel button.
 inline bool RequestCancel(IXObservable& observable, int32_t param = 0,
                           const std::function<void()>& perform = {}) {
-  return RequestAction<TXRequestActionCancelAspect, TXActionCancelAspect>(
-      observable, kActionCancel, param, perform);
+  return RequestAction<TXRequestActionCancelAspect, TXActionCancelAspect>(observable, kActionCancel,
+                                                                          param, perform);
 }
 
 }  // namespace vx

@@ -15,7 +15,8 @@ TXObject* TXCustomWorker::Initialize() {
 }
 
 TXCustomWorker::~TXCustomWorker() {
-  if (progress_ != nullptr) progress_->Unsubscribe(TXMethod(this, &TXCustomWorker::ForwardProgress));
+  if (progress_ != nullptr)
+    progress_->Unsubscribe(TXMethod(this, &TXCustomWorker::ForwardProgress));
 }
 
 void TXCustomWorker::SetProgress(IXProgress* progress) {

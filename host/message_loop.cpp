@@ -156,7 +156,9 @@ int TXMessageLoop::RemoveMessages(TXWindowHandle target, uint32_t message) {
   return removed;
 }
 
-void TXMessageLoop::PostQuit(int exitCode) { Push(Entry{0, kMsgQuit, 0, exitCode, {}}); }
+void TXMessageLoop::PostQuit(int exitCode) {
+  Push(Entry{0, kMsgQuit, 0, exitCode, {}});
+}
 
 void TXMessageLoop::Queue(std::function<void()> closure) {
   if (!closure) return;

@@ -26,9 +26,7 @@ TEST_F(EngineTest, SendDeliversQueuedMessagesFirstAndNestedSendsBeforeReturning)
     order.push_back("handler ends");
   };
   TXRecorder inner("inner");
-  inner.Then = [&](AXNotification& n) {
-    order.push_back(std::string(n.GetAspect().ClassName()));
-  };
+  inner.Then = [&](AXNotification& n) { order.push_back(std::string(n.GetAspect().ClassName())); };
   gear->Subscribe(TXChangedAspect::StaticClass(), inner.Method());
   gear->Subscribe(TXShownAspect::StaticClass(), outer.Method());
 
@@ -56,7 +54,8 @@ TEST_F(EngineTest, BurstOfPostsIsDeliveredInOrderByOneDrain) {
   auto gear = New<TXGear>(Engine.get());
   TXRecorder observer;
   gear->Subscribe(observer.Method());
-  for (int i = 0; i < 50; ++i) gear->PostNotification(MakeNotification<TXShownAspect>(nullptr, std::to_string(i)));
+  for (int i = 0; i < 50; ++i)
+    gear->PostNotification(MakeNotification<TXShownAspect>(nullptr, std::to_string(i)));
   std::vector<std::string> names;
   observer.Then = [&](AXNotification& n) { names.push_back(n.GetName()); };
   EXPECT_EQ(Loop.PendingCount(), 50U);
@@ -175,8 +174,8 @@ TEST_F(EngineTest, GearsAreFoundByExactNameAndStartedInOrder) {
   EXPECT_EQ(Engine->FindGear<IXObservable>("View"), static_cast<IXObservable*>(view.get()));
   Engine->Start();
   Engine->Stop();
-  EXPECT_EQ(started, (std::vector<std::string>{"View start", "Pages start", "View stop",
-                                               "Pages stop"}));
+  EXPECT_EQ(started,
+            (std::vector<std::string>{"View start", "Pages start", "View stop", "Pages stop"}));
 }
 
 TEST_F(EngineTest, GearWithoutEngineCannotSendOrPost) {

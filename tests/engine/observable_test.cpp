@@ -29,8 +29,8 @@ TEST(ObserverRegistry, MatchesByAspectClassAndName) {
   const MatchCase cases[] = {
       {"exact class", &TXActionAspect::StaticClass(), "", &Make<TXActionAspect>, "", true},
       {"derived class", &TXActionAspect::StaticClass(), "", &Make<TXActionNextAspect>, "x", true},
-      {"unrelated class", &TXActionNextAspect::StaticClass(), "", &Make<TXActionPreviousAspect>,
-       "", false},
+      {"unrelated class", &TXActionNextAspect::StaticClass(), "", &Make<TXActionPreviousAspect>, "",
+       false},
       {"base not derived", &TXActionNextAspect::StaticClass(), "", &Make<TXActionAspect>, "",
        false},
       {"root accepts all", &TObject::StaticClass(), "", &Make<TXShownAspect>, "", true},

@@ -46,7 +46,7 @@ TEST_F(ProgressTest, ConsecutiveStepsCoverEqualShares) {
   TXProgress& first = Root.BeginStep();
   EXPECT_EQ(first.Base, 0);
   EXPECT_EQ(first.Range, 250);
-  first.SetPosition(500);  // half of the first step
+  first.SetPosition(500);                 // half of the first step
   TXProgress& second = Root.BeginStep();  // finishes the first step
   EXPECT_EQ(Root.Position, 1U);
   EXPECT_EQ(second.Base, 250);

@@ -56,8 +56,8 @@ TEST_F(WorkerTest, FailTwiceKeepsTheFirstErrorAndReportsOnce) {
   EXPECT_FALSE(Worker->GetSucceeded());
   EXPECT_EQ(Worker->GetError().Code, 44);
   EXPECT_EQ(Worker->TerminatedCalls, 1);
-  EXPECT_EQ(Results.Seen, (std::vector<std::string>{"TXOperationTerminatedAspect",
-                                                    "TXTaskTerminatedAspect"}));
+  EXPECT_EQ(Results.Seen,
+            (std::vector<std::string>{"TXOperationTerminatedAspect", "TXTaskTerminatedAspect"}));
   ASSERT_EQ(Results.Errors.size(), 1U);
   EXPECT_EQ(Results.Errors[0].Text, "read");
   EXPECT_EQ(Results.Messages[0], "download");
