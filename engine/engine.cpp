@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace vx {
 
@@ -58,7 +59,13 @@ TXObject* TXCustomEngine::Initialize() {
 }
 
 TXCustomEngine::~TXCustomEngine() {
-  gears_.clear();
+  // Listed gears may outlive the engine: they forget it, so that they do not
+  // reach for it when they are freed.
+  IXEngine* const self = this;
+  for (IXGear* gear : std::exchange(gears_, {})) {
+    auto* observable = dynamic_cast<TXObservable*>(gear);
+    if (observable != nullptr && observable->Owner() == self) observable->SetOwner(nullptr);
+  }
   if (queue_) queue_->Clear();
 }
 

@@ -111,6 +111,18 @@ TEST_F(EngineTest, DestroyedGearTakesItsQueuedMessagesAlong) {
   Loop.RunUntilIdle();
 }
 
+TEST_F(EngineTest, ListedGearOutlivingItsEngineForgetsIt) {
+  auto gear = New<TXGear>(Engine.get());
+  Engine->AddGear(*gear);
+  gear->PostNotification(MakeNotification<TXShownAspect>());
+  Engine.reset();
+  EXPECT_EQ(gear->Owner(), nullptr);
+  TXRecorder observer;
+  gear->Subscribe(observer.Method());
+  gear->Post(MakeNotification<TXHiddenAspect>());  // no engine: delivered at once
+  EXPECT_EQ(observer.Seen, (std::vector<std::string>{"TXHiddenAspect"}));
+}
+
 TEST_F(EngineTest, HandlerExceptionLeavesTheRestQueuedForTheNextDrain) {
   auto gear = New<TXGear>(Engine.get());
   TXRecorder observer;
