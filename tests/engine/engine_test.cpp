@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/notification.h"
 #include "tests/engine/engine_test_support.h"
 
@@ -37,6 +39,29 @@ TEST_F(EngineTest, SendDeliversQueuedMessagesFirstAndNestedSendsBeforeReturning)
   // The wake-up of the post finds the queue already empty.
   EXPECT_EQ(Loop.RunUntilIdle(), std::nullopt);
   EXPECT_EQ(order.size(), 5U);
+}
+
+TEST_F(EngineTest, PostFromAWorkerDuringADispatchArrivesAfterTheHandlerChain) {
+  auto gear = New<TXGear>(Engine.get());
+  std::vector<std::string> order;
+  TXRecorder poster, second;
+  poster.Then = [&](AXNotification& n) {
+    if (n.GetName() != "start") return;
+    std::thread worker([&] {
+      gear->PostNotification(MakeNotification<TXShownAspect>(nullptr, "posted 1"));
+      gear->PostNotification(MakeNotification<TXShownAspect>(nullptr, "posted 2"));
+    });
+    worker.join();
+  };
+  second.Then = [&](AXNotification& n) { order.push_back(n.GetName()); };
+  gear->Subscribe(poster.Method());
+  gear->Subscribe(second.Method());
+  // The second handler still sees "start" first; the drain that Send runs
+  // then delivers the posts, before the window's wake-up does anything.
+  gear->SendNotification(MakeNotification<TXShownAspect>(nullptr, "start"));
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "posted 1", "posted 2"}));
+  Loop.RunUntilIdle();
+  EXPECT_EQ(order.size(), 3U);
 }
 
 TEST_F(EngineTest, EngineOwnsItselfSoItsOwnSendsPassItsQueue) {
