@@ -43,6 +43,9 @@ class XMonitor {
  public:
   void Lock() const { monitor_.lock(); }
   void Unlock() const { monitor_.unlock(); }
+  // Lockable, so that std::lock_guard<const XMonitor> holds the monitor.
+  void lock() const { monitor_.lock(); }
+  void unlock() const { monitor_.unlock(); }
 
  private:
   mutable std::recursive_mutex monitor_;

@@ -1,0 +1,265 @@
+#include "host/message_loop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace vx {
+
+namespace {
+
+std::atomic<IXMessageLoop*> installedLoop{nullptr};
+
+std::mutex& TitleLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+
+// The rendezvous of one Synchronize call. When the loop goes away before the
+// closure ran, the waiter is released with an error instead of hanging.
+struct SyncCall {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::exception_ptr error;
+
+  void Finish(std::exception_ptr e) {
+    {
+      std::lock_guard lock(mutex);
+      finished = true;
+      error = std::move(e);
+    }
+    done.notify_one();
+  }
+};
+
+struct SyncTicket {
+  std::shared_ptr<SyncCall> call;
+  const std::function<void()>* closure;
+  bool ran = false;
+
+  SyncTicket(std::shared_ptr<SyncCall> c, const std::function<void()>* f)
+      : call(std::move(c)), closure(f) {}
+  SyncTicket(const SyncTicket&) = delete;
+  SyncTicket& operator=(const SyncTicket&) = delete;
+  ~SyncTicket() {
+    if (call && !ran) {
+      // Built before the hand-over: after Finish only the waiter may touch
+      // the exception.
+      auto error = std::make_exception_ptr(std::runtime_error("message loop ended"));
+      call->Finish(std::move(error));
+    }
+  }
+  void operator()() {
+    ran = true;
+    std::exception_ptr error;
+    try {
+      (*closure)();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    call->Finish(std::move(error));
+  }
+};
+
+}  // namespace
+
+IXMessageLoop& MessageLoop() {
+  IXMessageLoop* loop = installedLoop.load(std::memory_order_acquire);
+  if (loop == nullptr) throw std::logic_error("no message loop is installed");
+  return *loop;
+}
+
+IXMessageLoop* SetMessageLoop(IXMessageLoop* loop) {
+  return installedLoop.exchange(loop, std::memory_order_acq_rel);
+}
+
+std::string ApplicationTitle() {
+  std::lock_guard lock(TitleLock());
+  return Title();
+}
+
+void SetApplicationTitle(const std::string& title) {
+  std::lock_guard lock(TitleLock());
+  Title() = title;
+}
+
+TXMessageLoop::TXMessageLoop() : uiThread_(std::this_thread::get_id()) {}
+
+TXMessageLoop::~TXMessageLoop() {
+  // Closures may hold objects whose destructors post again; free them outside
+  // the lock.
+  std::deque<Entry> queue;
+  std::vector<Timer> timers;
+  {
+    std::lock_guard lock(mutex_);
+    queue.swap(queue_);
+    timers.swap(timers_);
+  }
+}
+
+TXWindowHandle TXMessageLoop::CreateTarget(TXWindowProc proc) {
+  std::lock_guard lock(mutex_);
+  const TXWindowHandle handle = nextTarget_++;
+  targets_.emplace(handle, std::make_shared<TXWindowProc>(std::move(proc)));
+  return handle;
+}
+
+void TXMessageLoop::DestroyTarget(TXWindowHandle target) {
+  std::lock_guard lock(mutex_);
+  targets_.erase(target);
+  std::erase_if(queue_, [target](const Entry& e) { return e.target == target; });
+}
+
+// Posters notify while they hold the lock: a loop that is being destroyed
+// then cannot free the condition variable under their feet.
+void TXMessageLoop::Push(Entry entry) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(entry));
+  wake_.notify_one();
+}
+
+bool TXMessageLoop::PostMessage(TXWindowHandle target, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam) {
+  std::lock_guard lock(mutex_);
+  if (target == 0 || !targets_.contains(target)) return false;
+  queue_.push_back(Entry{target, message, wParam, lParam, {}});
+  wake_.notify_one();
+  return true;
+}
+
+int TXMessageLoop::RemoveMessages(TXWindowHandle target, uint32_t message) {
+  std::lock_guard lock(mutex_);
+  int removed = 0;
+  std::optional<intptr_t> quitCode;
+  auto out = queue_.begin();
+  for (auto in = queue_.begin(); in != queue_.end(); ++in) {
+    if (!quitCode && in->IsQuit()) {
+      quitCode = in->lParam;
+      continue;
+    }
+    if (!quitCode && in->target == target && in->message == message) {
+      ++removed;
+      continue;
+    }
+    if (out != in) *out = std::move(*in);
+    ++out;
+  }
+  queue_.erase(out, queue_.end());
+  if (quitCode) queue_.push_back(Entry{0, kMsgQuit, 0, *quitCode, {}});
+  return removed;
+}
+
+void TXMessageLoop::PostQuit(int exitCode) {
+  Push(Entry{0, kMsgQuit, 0, exitCode, {}});
+}
+
+void TXMessageLoop::Queue(std::function<void()> closure) {
+  if (!closure) return;
+  Push(Entry{0, 0, 0, 0, std::move(closure)});
+}
+
+void TXMessageLoop::Synchronize(const std::function<void()>& closure) {
+  if (IsUIThread()) {
+    closure();
+    return;
+  }
+  auto call = std::make_shared<SyncCall>();
+  Queue([ticket = std::make_shared<SyncTicket>(call, &closure)] { (*ticket)(); });
+  std::exception_ptr error;
+  {
+    // The error is taken out under the lock, so that only this thread holds
+    // it from here on.
+    std::unique_lock lock(call->mutex);
+    call->done.wait(lock, [&] { return call->finished; });
+    error = std::move(call->error);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TXMessageLoop::StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) {
+  if (!closure) return;
+  std::lock_guard lock(mutex_);
+  timers_.push_back(
+      Timer{std::chrono::steady_clock::now() + delay, timerOrder_++, std::move(closure)});
+  wake_.notify_one();
+}
+
+bool TXMessageLoop::TakeDueTimer(Lock& lock, Entry& entry) {
+  (void)lock;
+  if (timers_.empty()) return false;
+  auto first = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+  if (first->due > std::chrono::steady_clock::now()) return false;
+  entry = Entry{0, 0, 0, 0, std::move(first->closure)};
+  timers_.erase(first);
+  return true;
+}
+
+bool TXMessageLoop::Take(Entry& entry, bool wait) {
+  Lock lock(mutex_);
+  for (;;) {
+    // Posted messages first; timers run when nothing else waits.
+    if (!queue_.empty()) {
+      entry = std::move(queue_.front());
+      queue_.pop_front();
+      return true;
+    }
+    if (TakeDueTimer(lock, entry)) return true;
+    if (!wait) return false;
+    if (timers_.empty()) {
+      wake_.wait(lock);
+    } else {
+      auto next = std::min_element(timers_.begin(), timers_.end(),
+                                   [](const Timer& a, const Timer& b) { return a.due < b.due; });
+      wake_.wait_until(lock, next->due);
+    }
+  }
+}
+
+void TXMessageLoop::Handle(Entry& entry) {
+  if (entry.closure) {
+    entry.closure();
+    return;
+  }
+  std::shared_ptr<TXWindowProc> proc;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = targets_.find(entry.target);
+    if (it == targets_.end()) return;
+    proc = it->second;
+  }
+  (*proc)(entry.message, entry.wParam, entry.lParam);
+}
+
+int TXMessageLoop::Run() {
+  Entry entry;
+  for (;;) {
+    Take(entry, true);
+    if (entry.IsQuit()) return static_cast<int>(entry.lParam);
+    Handle(entry);
+  }
+}
+
+std::optional<int> TXMessageLoop::RunUntilIdle() {
+  Entry entry;
+  while (Take(entry, false)) {
+    if (entry.IsQuit()) return static_cast<int>(entry.lParam);
+    Handle(entry);
+  }
+  return std::nullopt;
+}
+
+size_t TXMessageLoop::PendingCount() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace vx

@@ -1,0 +1,158 @@
+// The user-interface thread's message loop.
+//
+// Engines and message-window components own hidden windows; here a hidden
+// window is a message target registered with the loop: messages posted to it
+// from any thread are handed to its procedure on the user-interface thread,
+// in posting order. The loop also carries closures queued for that thread
+// and a quit message that ends Run with an exit code.
+//
+// Front-ends install one loop at start-up (SetMessageLoop). TXMessageLoop is
+// the portable implementation (a mutex and a condition variable); tests run
+// it by hand with RunUntilIdle instead of waiting for time to pass.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace vx {
+
+// A message target ("hidden window"); 0 is no target. Handles are never
+// reused, so a message posted to a destroyed target is simply dropped.
+using TXWindowHandle = uint64_t;
+
+// The private message range starts here.
+inline constexpr uint32_t kMsgApp = 0x8000;
+inline constexpr uint32_t kMsgQuit = 0x0012;
+
+// The procedure of a message target: message, wParam, lParam.
+using TXWindowProc = std::function<void(uint32_t, uintptr_t, intptr_t)>;
+
+class IXMessageLoop {
+ public:
+  virtual ~IXMessageLoop() = default;
+
+  // Registers a message target whose procedure runs on the user-interface
+  // thread. Create and destroy targets on that thread.
+  virtual TXWindowHandle CreateTarget(TXWindowProc proc) = 0;
+  // Unregisters the target and drops the messages still waiting for it.
+  virtual void DestroyTarget(TXWindowHandle target) = 0;
+
+  // Posts a message to a target; any thread. False when the target does not
+  // exist.
+  virtual bool PostMessage(TXWindowHandle target, uint32_t message, uintptr_t wParam = 0,
+                           intptr_t lParam = 0) = 0;
+  // Removes the waiting copies of `message` for `target`, oldest first, and
+  // answers how many were removed. A quit message met on the way is taken out
+  // and posted again with its exit code, and the removal stops there, so a
+  // quit request is never lost.
+  virtual int RemoveMessages(TXWindowHandle target, uint32_t message) = 0;
+  // Asks the loop to end with `exitCode` once the messages before it ran.
+  virtual void PostQuit(int exitCode) = 0;
+
+  // Queues a closure for the user-interface thread; any thread.
+  virtual void Queue(std::function<void()> closure) = 0;
+  // Runs a closure on the user-interface thread and waits for it; an
+  // exception it raises is raised again in the caller. On the
+  // user-interface thread itself the closure runs at once.
+  virtual void Synchronize(const std::function<void()>& closure) = 0;
+  // Runs a closure once on the user-interface thread after `delay`.
+  virtual void StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) = 0;
+
+  virtual bool IsUIThread() const = 0;
+  // Runs until a quit message arrives and answers its exit code.
+  virtual int Run() = 0;
+};
+
+// The installed loop. Throws std::logic_error when none is installed.
+IXMessageLoop& MessageLoop();
+// Installs `loop` (null uninstalls) and answers the previous one.
+IXMessageLoop* SetMessageLoop(IXMessageLoop* loop);
+
+// The portable loop. The thread that constructs it is the user-interface
+// thread.
+class TXMessageLoop final : public IXMessageLoop {
+ public:
+  TXMessageLoop();
+  ~TXMessageLoop() override;
+  TXMessageLoop(const TXMessageLoop&) = delete;
+  TXMessageLoop& operator=(const TXMessageLoop&) = delete;
+
+  TXWindowHandle CreateTarget(TXWindowProc proc) override;
+  void DestroyTarget(TXWindowHandle target) override;
+  bool PostMessage(TXWindowHandle target, uint32_t message, uintptr_t wParam = 0,
+                   intptr_t lParam = 0) override;
+  int RemoveMessages(TXWindowHandle target, uint32_t message) override;
+  void PostQuit(int exitCode) override;
+  void Queue(std::function<void()> closure) override;
+  void Synchronize(const std::function<void()>& closure) override;
+  void StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) override;
+  bool IsUIThread() const override { return std::this_thread::get_id() == uiThread_; }
+  int Run() override;
+
+  // Handles every waiting message, queued closure and due timer, including
+  // those they post in turn, until nothing is left; timers not yet due keep
+  // waiting. Stops at a quit message and answers its exit code.
+  std::optional<int> RunUntilIdle();
+  // Messages, closures and quit requests waiting (timers not counted).
+  size_t PendingCount() const;
+
+ private:
+  struct Entry {
+    TXWindowHandle target = 0;  // 0 with a closure: a queued closure; 0 without: quit
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    std::function<void()> closure;
+    bool IsQuit() const { return target == 0 && !closure; }
+  };
+  struct Timer {
+    std::chrono::steady_clock::time_point due;
+    uint64_t order;
+    std::function<void()> closure;
+  };
+  using Lock = std::unique_lock<std::mutex>;
+
+  void Push(Entry entry);
+  // Takes the next entry to handle: a due timer's closure or the oldest
+  // message. With `wait`, blocks until one is there.
+  bool Take(Entry& entry, bool wait);
+  bool TakeDueTimer(Lock& lock, Entry& entry);
+  void Handle(Entry& entry);
+
+  const std::thread::id uiThread_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Entry> queue_;
+  std::vector<Timer> timers_;
+  uint64_t timerOrder_ = 0;
+  std::unordered_map<TXWindowHandle, std::shared_ptr<TXWindowProc>> targets_;
+  TXWindowHandle nextTarget_ = 1;
+};
+
+// The application's title, which hidden windows carry as their text.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
+// Installs a loop for the lifetime of the scope and restores the previous one.
+class TXMessageLoopScope {
+ public:
+  explicit TXMessageLoopScope(IXMessageLoop& loop) : previous_(SetMessageLoop(&loop)) {}
+  ~TXMessageLoopScope() { SetMessageLoop(previous_); }
+  TXMessageLoopScope(const TXMessageLoopScope&) = delete;
+  TXMessageLoopScope& operator=(const TXMessageLoopScope&) = delete;
+
+ private:
+  IXMessageLoop* previous_;
+};
+
+}  // namespace vx
