@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/worker.h"
+
 namespace vx {
 
 namespace {
@@ -38,6 +40,21 @@ uInt Chunk(int64_t left) {
 }
 
 }  // namespace
+
+void ReportZProgress(IXWorker* worker, int64_t done, int64_t expected) {
+  if (worker == nullptr || expected <= 0) return;
+  try {
+    const double percent =
+        std::round(static_cast<double>(done) * 100.0 / static_cast<double>(expected));
+    // The percentage lands on the current level's scale, so a level with
+    // Max 100 receives exactly the percentage.
+    IXProgress& progress = worker->GetProgress();
+    const double position = percent * progress.GetMax() / 100.0;
+    progress.SetPosition(static_cast<uint32_t>(std::clamp(position, 0.0, 4294967295.0)));
+  } catch (const std::exception&) {
+    // Progress never breaks the data path.
+  }
+}
 
 struct TXZCompressionStream::State {
   z_stream z{};
@@ -207,13 +224,4 @@ int64_t TXZDecompressionStream::DecompressTo(TStream& dest) {
   return total;
 }
 
-}  // namespace vx
-
-// PENDING-MERGE: wired to the worker's progress when the engine lands.
-namespace vx {
-void ReportZProgress(IXWorker* worker, int64_t done, int64_t expected) {
-  (void)worker;
-  (void)done;
-  (void)expected;
-}
 }  // namespace vx

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include "core/error.h"
+#include "engine/progress.h"
+#include "engine/worker.h"
 #include "persist/crc.h"
 #include "persist/memory_stream.h"
 #include "persist/stream_adapters.h"
@@ -179,6 +181,46 @@ TEST(Blocks, DamagedBlocksFailWithTheRightCode) {
   EXPECT_FALSE(ReadCrcBlockToStream(container, out, true, block.StoredSize, 0, block.Crc, false));
   EXPECT_TRUE(LastErrorCode() == kErrRead || LastErrorCode() == kErrSignature);
   EXPECT_THROW(ReadBlockToStream(container, out, true, block.StoredSize - 20, 0, true), EXError);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(ZStream, ReportsPercentagesToTheWorkersProgress) {
+  auto worker = New<TXCustomWorker>();
+  auto progress = New<TXProgressOwner>();
+  worker->SetProgress(progress.get());
+  progress->SetMax(100);
+  const std::string data = test::MixedBytes(1 << 20);
+  TMemoryStream packed;
+  TXZCompressionStream z(packed, zcDefault, static_cast<int64_t>(data.size()), worker.get());
+  z.CompressBuffer(data.data(), static_cast<int64_t>(data.size()) / 4);
+  EXPECT_EQ(progress->GetPosition(), 25U);
+  EXPECT_EQ(progress->GetValue(), 250);
+  z.CompressBuffer(data.data(), static_cast<int64_t>(data.size()) * 3 / 4);
+  z.Finish();
+  EXPECT_EQ(progress->GetValue(), 1000);
+
+  // Decompression counts the compressed bytes consumed against the stored size.
+  auto second = New<TXProgressOwner>();
+  worker->SetProgress(second.get());
+  packed.SetPosition(0);
+  TXZDecompressionStream d(packed, packed.Size(), worker.get());
+  TMemoryStream out;
+  d.DecompressTo(out);
+  EXPECT_EQ(second->GetValue(), 1000);
+
+  // Without an expected count nothing is reported.
+  auto third = New<TXProgressOwner>();
+  worker->SetProgress(third.get());
+  TMemoryStream sink;
+  TXZCompressionStream silent(sink, zcDefault, 0, worker.get());
+  silent.CompressBuffer(data.data(), 1000);
+  EXPECT_EQ(third->GetValue(), 0);
+  worker->SetProgress(nullptr);
 }
 
 }  // namespace
