@@ -1,0 +1,26 @@
+#include "persist/persist_classes.h"
+
+#include "core/class_info.h"
+#include "core/object_document.h"
+#include "persist/memory_stream.h"
+#include "persist/object_component.h"
+#include "persist/xml_object_document.h"
+
+namespace vx {
+
+void RegisterXmlObjectDocument() {
+  TXObjectDocumentFunctions functions;
+  functions.WriteStream = &WriteXmlDocumentStream;
+  functions.ReadStream = &ReadXmlDocumentStream;
+  functions.WriteText = &XmlDocumentText;
+  functions.ReadText = &ReadXmlDocumentText;
+  RegisterObjectDocument(functions);
+}
+
+void RegisterPersistClasses() {
+  RegisterClass(TXObjectComponent::StaticClass());
+  RegisterClass(TMemoryStream::StaticClass());
+  RegisterXmlObjectDocument();
+}
+
+}  // namespace vx
