@@ -42,15 +42,13 @@ bool TXObjectComponent::WriteObjectStream(TStream& stream, bool raise) {
   return WriteXmlDocumentStream(*this, stream, raise);
 }
 
-void TXObjectComponent::ReadDocument(TStream& stream) {
-  std::string content = StreamContent(stream);
-  if (!content.empty() && content.front() == 'o') {
-    throw EXmlDocumentError("the component text form is not supported");
-  }
-  ReadXmlObjectDocument(*this, std::move(content));
+bool TXObjectComponent::ReadIntoObject(TStream& stream, const TXClass* cls, bool raise) {
+  std::string content;
+  if (!DocumentOperation(kErrRead, raise, [&] { content = StreamContent(stream); })) return false;
+  return ReadContent(std::move(content), cls, raise);
 }
 
-bool TXObjectComponent::ReadIntoObject(TStream& stream, const TXClass* cls, bool raise) {
+bool TXObjectComponent::ReadContent(std::string content, const TXClass* cls, bool raise) {
   return DocumentOperation(kErrRead, raise, [&] {
     struct Lock {
       bool& flag;
@@ -68,13 +66,17 @@ bool TXObjectComponent::ReadIntoObject(TStream& stream, const TXClass* cls, bool
       if (!owned_) throw EXmlDocumentError("cannot create a " + objClassName_);
       obj_ = owned_.get();
     }
-    ReadDocument(stream);
+    if (!content.empty() && content.front() == 'o') {
+      throw EXmlDocumentError("the component text form is not supported");
+    }
+    ReadXmlObjectDocument(*this, std::move(content));
   });
 }
 
 bool TXObjectComponent::ReadNewObject(TStream& stream, bool raise) {
   const bool ok = DocumentOperation(kErrRead, raise, [&] {
-    const std::string name = DocumentClassName(StreamContent(stream));
+    std::string content = StreamContent(stream);
+    const std::string name = DocumentClassName(content);
     if (name.empty()) throw EXmlDocumentError("the document names no class");
     const TXClass* cls = FindClass(name);
     if (cls == nullptr) throw EXmlDocumentError("class " + name + " is not registered");
@@ -82,7 +84,7 @@ bool TXObjectComponent::ReadNewObject(TStream& stream, bool raise) {
     if (!obj) throw EXmlDocumentError("cannot create a " + name);
     SetObj(obj.get());
     owned_ = std::move(obj);
-    ReadIntoObject(stream, cls, true);
+    ReadContent(std::move(content), cls, true);
   });
   if (!ok) Forget();
   return ok;

@@ -67,7 +67,7 @@ class TXObjectComponent : public TComponent {
 
  private:
   void Forget();
-  void ReadDocument(TStream& stream);
+  bool ReadContent(std::string content, const TXClass* cls, bool raise);
 
   std::string objClassName_;
   const TXClass* objClass_ = nullptr;

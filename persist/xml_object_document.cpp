@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/stream.h"
+#include "persist/memory_stream.h"
 
 namespace vx {
 
@@ -27,10 +28,9 @@ std::string StreamContent(TStream& stream) {
 
 bool WriteXmlDocumentStream(TComponent& wrapper, TStream& stream, bool raise) {
   return DocumentOperation(kErrWrite, raise, [&] {
-    const std::string document = WriteXmlObjectDocument(wrapper);
     stream.SetSize(0);
     stream.SetPosition(0);
-    stream.WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+    WriteXmlObjectDocument(wrapper, stream);
   });
 }
 
@@ -40,9 +40,11 @@ bool ReadXmlDocumentStream(TComponent& wrapper, TStream& stream, bool raise) {
 }
 
 std::string XmlDocumentText(TComponent& wrapper) {
-  std::string document;
-  DocumentOperation(kErrWrite, false, [&] { document = WriteXmlObjectDocument(wrapper); });
-  return document;
+  TMemoryStream document;
+  if (!DocumentOperation(kErrWrite, false, [&] { WriteXmlObjectDocument(wrapper, document); })) {
+    return {};
+  }
+  return document.ToString();
 }
 
 bool ReadXmlDocumentText(TComponent& wrapper, std::string_view text, bool raise) {

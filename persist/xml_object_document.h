@@ -35,8 +35,9 @@ class EXmlDocumentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The document for the wrapper. Throws on failure.
-std::string WriteXmlObjectDocument(TComponent& wrapper);
+// Writes the document for the wrapper at the stream's position. Throws on
+// failure.
+void WriteXmlObjectDocument(TComponent& wrapper, TStream& out);
 // Reads a document into the wrapper; an empty document reads nothing. Throws
 // (with a message that says what is wrong) on malformed XML, a missing
 // `objects` root or `o` element, or objects nested too deeply.

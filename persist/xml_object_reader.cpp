@@ -1,4 +1,5 @@
 // Reading the XML object document into objects through the reflection table.
+#include <cstring>
 #include <pugixml.hpp>
 
 #include "core/collection.h"
@@ -75,7 +76,7 @@ void SetFromText(TObject& obj, const TXPropInfo& p, std::string_view text) {
 // found is tried before the table is searched.
 const TXPropInfo* Lookup(const std::vector<const TXPropInfo*>& props, size_t& next,
                          std::string_view name) {
-  if (next < props.size() && SameText(props[next]->Name(), name)) return props[next++];
+  if (next < props.size() && props[next]->Name() == name) return props[next++];
   for (size_t i = 0; i < props.size(); ++i) {
     if (SameText(props[i]->Name(), name)) {
       next = i + 1;
@@ -117,10 +118,14 @@ void ReadProperties(TObject& obj, pugi::xml_node element, int depth) {
   size_t next = 0;
   std::string scratch;
   for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || !c.first_attribute()) continue;
+    if (c.type() != pugi::node_element) continue;
+    const pugi::xml_attribute first = c.first_attribute();
+    if (!first) continue;
     const bool nested = IsTag(c, 'o');
     if (!nested && !IsTag(c, 'p')) continue;  // `i` elements are members
-    const TXPropInfo* p = Lookup(props, next, c.attribute("name").value());
+    const char* name =
+        std::strcmp(first.name(), "name") == 0 ? first.value() : c.attribute("name").value();
+    const TXPropInfo* p = Lookup(props, next, name);
     if (p == nullptr) continue;
     try {
       if (!nested) {

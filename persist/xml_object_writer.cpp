@@ -143,24 +143,28 @@ void WriteObject(TObject* obj, pugi::xml_node element, int depth) {
   WriteMembers(*obj, element, depth);
 }
 
-struct StringWriter final : pugi::xml_writer {
-  std::string out;
+// Passes the saved document on to a stream (pugixml buffers it in blocks).
+class StreamWriter final : public pugi::xml_writer {
+ public:
+  explicit StreamWriter(TStream& out) : out_(out) {}
   void write(const void* data, size_t size) override {
-    out.append(static_cast<const char*>(data), size);
+    out_.WriteBuffer(data, static_cast<int64_t>(size));
   }
+
+ private:
+  TStream& out_;
 };
 
 }  // namespace
 
-std::string WriteXmlObjectDocument(TComponent& wrapper) {
+void WriteXmlObjectDocument(TComponent& wrapper, TStream& out) {
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("objects");
   WriteObject(&wrapper, AppendNamed(root, "o", "name", wrapper.Name()), 0);
-  StringWriter writer;
-  writer.out = kDeclaration;
+  StreamWriter writer(out);
+  writer.write(kDeclaration.data(), kDeclaration.size());
   doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  writer.out += "\r\n";
-  return writer.out;
+  writer.write("\r\n", 2);
 }
 
 }  // namespace vx
