@@ -2,7 +2,6 @@
 
 #include "core/class_info.h"
 #include "core/object_document.h"
-#include "persist/memory_stream.h"
 #include "persist/object_component.h"
 #include "persist/xml_object_document.h"
 
@@ -19,7 +18,6 @@ void RegisterXmlObjectDocument() {
 
 void RegisterPersistClasses() {
   RegisterClass(TXObjectComponent::StaticClass());
-  RegisterClass(TMemoryStream::StaticClass());
   RegisterXmlObjectDocument();
 }
 

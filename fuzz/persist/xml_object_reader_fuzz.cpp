@@ -2,7 +2,8 @@
 // the class the document names, and into an existing object of a hierarchy
 // with every property kind, a collection, an object list that nests itself
 // and a binary property. Any input must end in success or error 44, never in
-// a crash, a leak or undefined behaviour.
+// a crash, a leak or undefined behaviour; and whatever was read must write
+// and read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,5 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   given.SetObj(sample.get());
   TMemoryStream stream(bytes);
   check(given.ReadIntoObject(stream, nullptr));
+
+  TMemoryStream written;
+  if (!ObjectToXML(sample.get(), written)) std::abort();
+  auto again = New<test::TXDocSample>();
+  TXObjectComponent reader;
+  reader.SetObj(again.get());
+  if (!reader.ReadIntoObject(written, nullptr)) std::abort();
   return 0;
 }
