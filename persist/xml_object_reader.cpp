@@ -19,9 +19,11 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes |
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single;
 
-bool IsTag(pugi::xml_node element, char tag) {
-  const char* name = element.name();
+bool IsTag(const char* name, char tag) {
   return name[0] == tag && name[1] == '\0';
+}
+bool IsTag(pugi::xml_node element, char tag) {
+  return IsTag(element.name(), tag);
 }
 
 // The element's text: its text and CDATA children joined.
@@ -44,7 +46,8 @@ int64_t ParseInteger(std::string_view text) {
   return 0;
 }
 
-void SetFromText(TObject& obj, const TXPropInfo& p, std::string_view text) {
+// `buffer` carries string values, so that its capacity is reused.
+void SetFromText(TObject& obj, const TXPropInfo& p, std::string_view text, std::string& buffer) {
   switch (p.Kind()) {
     case TXTypeKind::Integer:
     case TXTypeKind::Int64:
@@ -75,8 +78,10 @@ void SetFromText(TObject& obj, const TXPropInfo& p, std::string_view text) {
 // Children come in declaration order, so the property after the last one
 // found is tried before the table is searched.
 const TXPropInfo* Lookup(const std::vector<const TXPropInfo*>& props, size_t& next,
-                         std::string_view name) {
-  if (next < props.size() && props[next]->Name() == name) return props[next++];
+                         const char* name) {
+  if (next < props.size() && std::strcmp(props[next]->Name().c_str(), name) == 0) {
+    return props[next++];
+  }
   for (size_t i = 0; i < props.size(); ++i) {
     if (SameText(props[i]->Name(), name)) {
       next = i + 1;
@@ -116,20 +121,21 @@ void ReadObject(TObject* obj, pugi::xml_node element, int depth);
 void ReadProperties(TObject& obj, pugi::xml_node element, int depth) {
   const auto& props = obj.ClassType().Properties();
   size_t next = 0;
-  std::string scratch;
+  std::string scratch, buffer;
   for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const pugi::xml_attribute first = c.first_attribute();
     if (!first) continue;
-    const bool nested = IsTag(c, 'o');
-    if (!nested && !IsTag(c, 'p')) continue;  // `i` elements are members
+    const char* tag = c.name();
+    const bool nested = IsTag(tag, 'o');
+    if (!nested && !IsTag(tag, 'p')) continue;  // `i` elements are members
     const char* name =
-        std::strcmp(first.name(), "name") == 0 ? first.value() : c.attribute("name").value();
+        std::string_view(first.name()) == "name" ? first.value() : c.attribute("name").value();
     const TXPropInfo* p = Lookup(props, next, name);
     if (p == nullptr) continue;
     try {
       if (!nested) {
-        SetFromText(obj, *p, TextOf(c, scratch));
+        SetFromText(obj, *p, TextOf(c, scratch), buffer);
       } else if (p->Kind() == TXTypeKind::Object || p->Kind() == TXTypeKind::Interface) {
         ReadObject(p->GetObject(obj), c, depth + 1);
       }
