@@ -1,6 +1,7 @@
 #include "persist/xml_object_document.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
