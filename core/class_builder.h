@@ -367,7 +367,7 @@ class ClassBuilder {
     info->name_ = std::string(name);
     info->kind_ = detail::ObjectKind<U>();
     info->readOnly_ = true;
-    if constexpr (requires { U::StaticClass(); }) info->objectClass_ = &U::StaticClass();
+    if constexpr (requires { U::StaticClass(); }) info->objectClass_ = &U::StaticClass;
     return Push(std::move(info));
   }
 

@@ -66,8 +66,9 @@ class TXPropInfo {
   const TXClass& Owner() const { return *owner_; }
   // Member names of enumeration and set properties.
   const TXEnumType* EnumType() const { return enumType_; }
-  // The declared class of object properties, when it is reflected.
-  const TXClass* ObjectClass() const { return objectClass_; }
+  // The declared class of object properties, when it is reflected. Looked up
+  // on demand, so that a class can publish a property of its own class.
+  const TXClass* ObjectClass() const { return objectClass_ ? &objectClass_() : nullptr; }
   // Integer properties: whether the storage is unsigned (Byte, Cardinal, ...).
   bool IsUnsigned() const { return unsigned_; }
   // The declared default of an ordinal property; none means always written.
@@ -106,7 +107,7 @@ class TXPropInfo {
   TXTypeKind kind_ = TXTypeKind::Integer;
   const TXClass* owner_ = nullptr;
   const TXEnumType* enumType_ = nullptr;
-  const TXClass* objectClass_ = nullptr;
+  const TXClass& (*objectClass_)() = nullptr;
   bool unsigned_ = false;
   bool readOnly_ = false;
   bool copied_ = true;

@@ -16,6 +16,8 @@ class TMemoryStream : public TStream {
   VX_CLASS(TMemoryStream, TStream)
  public:
   TMemoryStream() = default;
+  // A stream holding a copy of `bytes`, positioned at the start.
+  explicit TMemoryStream(std::string_view bytes) { Assign(bytes); }
 
   int64_t Read(void* buffer, int64_t count) override;
   // Writing past the end grows the stream; a gap left by seeking beyond the
@@ -27,7 +29,9 @@ class TMemoryStream : public TStream {
   int64_t Size() override { return static_cast<int64_t>(size_); }
 
   std::span<const uint8_t> Bytes() const { return {data_.get(), size_}; }
+  // The bytes, valid until the next write or size change.
   uint8_t* Memory() { return data_.get(); }
+  const uint8_t* Memory() const { return data_.get(); }
   std::string_view AsText() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
   // Empties the stream and rewinds it.
   void Clear();

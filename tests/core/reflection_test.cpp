@@ -52,6 +52,19 @@ TEST(Reflection, KindsFollowTheMemberTypes) {
   EXPECT_EQ(cls.FindProperty("Missing"), nullptr);
 }
 
+// A class may publish a property of its own class (chains, trees).
+class TXTestNode : public TXPersistent {
+  VX_CLASS(TXTestNode, TXPersistent)
+ public:
+  TXTestNode* Next = nullptr;
+  static void Describe(ClassBuilder<TXTestNode>& c) { c.Property("Next", &TXTestNode::Next); }
+};
+
+TEST(Reflection, PropertyOfItsOwnClass) {
+  const TXClass& cls = TXTestNode::StaticClass();
+  EXPECT_EQ(cls.FindProperty("Next")->ObjectClass(), &cls);
+}
+
 TEST(Reflection, DefaultRulesPerKind) {
   auto shape = New<TXTestShape>();  // all fields at their Clear values
   const TXClass& cls = shape->ClassType();

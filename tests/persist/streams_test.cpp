@@ -16,24 +16,6 @@ std::string ReadAll(TStream& s, int64_t max = 1000) {
   return out;
 }
 
-TEST(MemoryStream, GrowsSeeksAndFillsGapsWithZeros) {
-  TMemoryStream m;
-  m.WriteBuffer("abc", 3);
-  EXPECT_EQ(m.Size(), 3);
-  m.Seek(5, TSeekOrigin::soBeginning);
-  m.WriteBuffer("z", 1);
-  EXPECT_EQ(m.AsText(), std::string("abc\0\0z", 6));
-  m.SetPosition(1);
-  EXPECT_EQ(ReadAll(m), std::string("bc\0\0z", 5));
-  EXPECT_EQ(m.Read(nullptr, 10), 0);  // at the end
-  m.SetSize(2);
-  EXPECT_EQ(m.Position(), 2);
-  EXPECT_THROW(m.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
-  char c;
-  m.SetPosition(0);
-  EXPECT_THROW(m.ReadBuffer(&c, 3), EReadError);
-}
-
 TEST(FileStream, CreatesReadsWritesAndResizes) {
   test::TempDir dir;
   const auto path = dir / "data.bin";

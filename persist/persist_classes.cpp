@@ -1,0 +1,24 @@
+#include "persist/persist_classes.h"
+
+#include "core/class_info.h"
+#include "core/object_document.h"
+#include "persist/object_component.h"
+#include "persist/xml_object_document.h"
+
+namespace vx {
+
+void RegisterXmlObjectDocument() {
+  TXObjectDocumentFunctions functions;
+  functions.WriteStream = &WriteXmlDocumentStream;
+  functions.ReadStream = &ReadXmlDocumentStream;
+  functions.WriteText = &XmlDocumentText;
+  functions.ReadText = &ReadXmlDocumentText;
+  RegisterObjectDocument(functions);
+}
+
+void RegisterPersistClasses() {
+  RegisterClass(TXObjectComponent::StaticClass());
+  RegisterXmlObjectDocument();
+}
+
+}  // namespace vx

@@ -1,0 +1,64 @@
+#include "persist/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vx {
+namespace {
+
+TEST(MemoryStream, WriteReadSeekAndGrow) {
+  TMemoryStream s;
+  EXPECT_EQ(s.Write("hello", 5), 5);
+  EXPECT_EQ(s.Size(), 5);
+  EXPECT_EQ(s.Position(), 5);
+
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 0);  // at the end
+  s.SetPosition(1);
+  EXPECT_EQ(s.Read(buf, 8), 4);
+  EXPECT_EQ(std::string(buf, 4), "ello");
+
+  EXPECT_EQ(s.Seek(-2, TSeekOrigin::soEnd), 3);
+  s.WriteBuffer("LOOO", 4);  // overwrites and grows
+  EXPECT_EQ(std::string(s.AsText()), "helLOOO");
+
+  EXPECT_EQ(s.Seek(3, TSeekOrigin::soEnd), 10);  // past the end: a gap of zero bytes
+  s.WriteBuffer("!", 1);
+  EXPECT_EQ(std::string(s.AsText()), std::string("helLOOO\0\0\0!", 11));
+  EXPECT_EQ(s.Seek(-1, TSeekOrigin::soCurrent), 10);
+  EXPECT_EQ(s.Memory()[10], '!');
+  EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+}
+
+TEST(MemoryStream, SetSizeTruncatesAndClearEmpties) {
+  TMemoryStream s("abcdef");
+  s.SetPosition(5);
+  s.SetSize(3);
+  EXPECT_EQ(std::string(s.AsText()), "abc");
+  EXPECT_EQ(s.Position(), 3);
+  s.SetSize(5);
+  EXPECT_EQ(std::string(s.AsText()), std::string("abc\0\0", 5));
+  EXPECT_THROW(s.SetSize(-1), EStreamError);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(MemoryStream, ReadBufferPastTheEndFailsAndCopyFromCopiesAll) {
+  TMemoryStream source("0123456789");
+  char buf[4];
+  source.SetPosition(8);
+  EXPECT_THROW(source.ReadBuffer(buf, 4), EReadError);
+
+  TMemoryStream dest;
+  EXPECT_EQ(dest.CopyFrom(source, 0), 10);
+  EXPECT_EQ(std::string(dest.AsText()), "0123456789");
+  source.SetPosition(2);
+  dest.Clear();
+  EXPECT_EQ(dest.CopyFrom(source, 3), 3);
+  EXPECT_EQ(std::string(dest.AsText()), "234");
+}
+
+}  // namespace
+}  // namespace vx
