@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "persist/object_component.h"
+#include "persist/persist_classes.h"
 #include "temp_dir.h"
 #include "test_data.h"
 
@@ -155,6 +157,48 @@ TEST(StreamItem, AssignsFromItemsAndObjectsAndPassesStoreData) {
   b.Clear();
   EXPECT_TRUE(b.IsEmpty());
   EXPECT_EQ(items.IndexOfName("words"), 0);
+}
+
+// Through the real object document: which binary properties land in the XML
+// and what reads back.
+TEST(StreamObject, ObjectDocumentCarriesDataOrCData) {
+  RegisterPersistClasses();
+  const std::string bytes = test::MixedBytes(100);
+  struct Case {
+    bool compressed;
+    bool stored;
+    bool empty;
+    const char* present;  // the binary property expected in the document
+  };
+  const Case cases[] = {
+      {false, true, false, "<p name=\"Data\">"},
+      {true, true, false, "<p name=\"CData\">"},
+      {true, false, false, nullptr},
+      {false, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compressed << c.stored << c.empty);
+    auto so = New<TXStreamObject>();
+    so->Compressed = c.compressed;
+    so->DataClass = ".bin";
+    if (!c.empty) so->DataStream.Assign(bytes);
+    so->SetStoreData(c.stored);
+    TMemoryStream xml;
+    ASSERT_TRUE(ObjectToXML(so.get(), xml));
+    const std::string text(xml.AsText());
+    EXPECT_EQ(text.find("<p name=\"Data\">") != std::string::npos,
+              c.present != nullptr && !c.compressed);
+    EXPECT_EQ(text.find("<p name=\"CData\">") != std::string::npos,
+              c.present != nullptr && c.compressed);
+    EXPECT_NE(text.find("<p name=\"DataClass\">.bin</p>"), std::string::npos);
+
+    xml.SetPosition(0);
+    std::unique_ptr<TObject> back = ObjectFromXML(xml);
+    auto* read = dynamic_cast<TXStreamObject*>(back.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Compressed, c.compressed);
+    EXPECT_EQ(read->DataStream.AsText(), c.present != nullptr ? bytes : "");
+  }
 }
 
 TEST(StreamBox, HoldsOneOwnedStreamObject) {
