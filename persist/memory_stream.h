@@ -1,12 +1,12 @@
-// TMemoryStream: a stream over a growable block of memory. Writing past the
-// end grows the block; seeking past the end is allowed and a later write
-// fills the gap with zero bytes.
+// TMemoryStream: a growable stream held in memory. The buffer grows
+// geometrically and is not zero-filled ahead of writes, so streaming many
+// megabytes into it costs one copy per byte plus amortised growth.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "core/stream.h"
 
@@ -17,25 +17,40 @@ class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   // A stream holding a copy of `bytes`, positioned at the start.
-  explicit TMemoryStream(std::string_view bytes);
+  explicit TMemoryStream(std::string_view bytes) { Assign(bytes); }
 
   int64_t Read(void* buffer, int64_t count) override;
+  // Writing past the end grows the stream; a gap left by seeking beyond the
+  // end reads as zero bytes.
   int64_t Write(const void* buffer, int64_t count) override;
+  // The position may lie beyond the end; negative positions are refused.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  // Grows with zero bytes or truncates; a position past the new end moves to it.
   void SetSize(int64_t size) override;
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  int64_t Size() override { return static_cast<int64_t>(size_); }
 
+  std::span<const uint8_t> Bytes() const { return {data_.get(), size_}; }
   // The bytes, valid until the next write or size change.
-  uint8_t* Memory() { return data_.data(); }
-  const uint8_t* Memory() const { return data_.data(); }
-  // The whole content as text (a copy).
-  std::string ToString() const { return std::string(data_.begin(), data_.end()); }
-  // Empties the stream and moves to the start.
+  uint8_t* Memory() { return data_.get(); }
+  const uint8_t* Memory() const { return data_.get(); }
+  std::string_view AsText() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
+  // Empties the stream and rewinds it.
   void Clear();
+  // Replaces the content by the bytes given and rewinds.
+  void Assign(std::span<const uint8_t> bytes);
+  void Assign(std::string_view text);
+  // Replaces the content by the whole of `source` and rewinds both.
+  void LoadFromStream(TStream& source);
 
  private:
-  std::vector<uint8_t> data_;
+  // Makes room for `size` bytes, keeping the content; new bytes are
+  // uninitialised.
+  void Reserve(size_t size);
+  // Sets the size; bytes added are zero.
+  void Resize(size_t size);
+
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   int64_t position_ = 0;
 };
 

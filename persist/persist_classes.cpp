@@ -3,6 +3,7 @@
 #include "core/class_info.h"
 #include "core/object_document.h"
 #include "persist/object_component.h"
+#include "persist/stream_object.h"
 #include "persist/xml_object_document.h"
 
 namespace vx {
@@ -18,6 +19,7 @@ void RegisterXmlObjectDocument() {
 
 void RegisterPersistClasses() {
   RegisterClass(TXObjectComponent::StaticClass());
+  RegisterStreamObjectClasses();
   RegisterXmlObjectDocument();
 }
 

@@ -44,7 +44,7 @@ std::string XmlDocumentText(TComponent& wrapper) {
   if (!DocumentOperation(kErrWrite, false, [&] { WriteXmlObjectDocument(wrapper, document); })) {
     return {};
   }
-  return document.ToString();
+  return std::string(document.AsText());
 }
 
 bool ReadXmlDocumentText(TComponent& wrapper, std::string_view text, bool raise) {

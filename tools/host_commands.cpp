@@ -7,41 +7,9 @@
 #include "host/host_app.h"
 #include "host/host_system.h"
 #include "host/path_macros.h"
+#include "tools/json_writer.h"
 
 namespace vx::tools {
-namespace {
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 int ExpandCommand(std::span<const std::string_view> args) {
   if (args.empty()) {
@@ -61,18 +29,16 @@ int FoldersCommand(std::span<const std::string_view> args) {
   }
   TXHostSystem host;
   TXHostApp app;
-  std::string json = "{";
-  for (const auto& [macro, value] : host.Macros())
-    json += JsonString(macro) + ":" + JsonString(value) + ",";
-  for (const auto& [macro, value] : app.Macros())
-    json += JsonString(macro) + ":" + JsonString(value) + ",";
-  json += "\"csidl\":{";
-  const char* separator = "";
+  JsonWriter json;
+  json.BeginObject();
+  for (const auto& [macro, value] : host.Macros()) json.Key(macro).Value(value);
+  for (const auto& [macro, value] : app.Macros()) json.Key(macro).Value(value);
+  json.Key("csidl").BeginObject();
   for (int csidl : KnownSpecialFolders()) {
-    json += fmt::format("{}\"{}\":{}", separator, csidl, JsonString(host.SpecialFolder(csidl)));
-    separator = ",";
+    json.Key(std::to_string(csidl)).Value(host.SpecialFolder(csidl));
   }
-  fmt::print("{}}}}}\n", json);
+  json.EndObject().EndObject();
+  fmt::print("{}\n", json.Text());
   return 0;
 }
 

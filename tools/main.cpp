@@ -9,6 +9,7 @@
 #include "core/version.h"
 #include "tools/commands.h"
 #include "tools/host_commands.h"
+#include "tools/inspect_command.h"
 
 namespace vx::tools {
 namespace {
@@ -37,6 +38,8 @@ constexpr Command kCommands[] = {
     {"version", "print the version", &Version},
     {"expand", "show what path macros become on this host", &ExpandCommand},
     {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
+    {"inspect", "print a container's structure as JSON, check or extract resources",
+     &InspectCommand},
 };
 
 }  // namespace

@@ -97,7 +97,7 @@ std::string DocumentText() {
     auto script = BuildScript();
     TMemoryStream stream;
     ObjectToXML(script.get(), stream, true);
-    return stream.ToString();
+    return std::string(stream.AsText());
   }();
   return text;
 }

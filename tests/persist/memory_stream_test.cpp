@@ -21,11 +21,11 @@ TEST(MemoryStream, WriteReadSeekAndGrow) {
 
   EXPECT_EQ(s.Seek(-2, TSeekOrigin::soEnd), 3);
   s.WriteBuffer("LOOO", 4);  // overwrites and grows
-  EXPECT_EQ(s.ToString(), "helLOOO");
+  EXPECT_EQ(std::string(s.AsText()), "helLOOO");
 
   EXPECT_EQ(s.Seek(3, TSeekOrigin::soEnd), 10);  // past the end: a gap of zero bytes
   s.WriteBuffer("!", 1);
-  EXPECT_EQ(s.ToString(), std::string("helLOOO\0\0\0!", 11));
+  EXPECT_EQ(std::string(s.AsText()), std::string("helLOOO\0\0\0!", 11));
   EXPECT_EQ(s.Seek(-1, TSeekOrigin::soCurrent), 10);
   EXPECT_EQ(s.Memory()[10], '!');
   EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
@@ -35,10 +35,10 @@ TEST(MemoryStream, SetSizeTruncatesAndClearEmpties) {
   TMemoryStream s("abcdef");
   s.SetPosition(5);
   s.SetSize(3);
-  EXPECT_EQ(s.ToString(), "abc");
+  EXPECT_EQ(std::string(s.AsText()), "abc");
   EXPECT_EQ(s.Position(), 3);
   s.SetSize(5);
-  EXPECT_EQ(s.ToString(), std::string("abc\0\0", 5));
+  EXPECT_EQ(std::string(s.AsText()), std::string("abc\0\0", 5));
   EXPECT_THROW(s.SetSize(-1), EStreamError);
   s.Clear();
   EXPECT_EQ(s.Size(), 0);
@@ -53,11 +53,11 @@ TEST(MemoryStream, ReadBufferPastTheEndFailsAndCopyFromCopiesAll) {
 
   TMemoryStream dest;
   EXPECT_EQ(dest.CopyFrom(source, 0), 10);
-  EXPECT_EQ(dest.ToString(), "0123456789");
+  EXPECT_EQ(std::string(dest.AsText()), "0123456789");
   source.SetPosition(2);
   dest.Clear();
   EXPECT_EQ(dest.CopyFrom(source, 3), 3);
-  EXPECT_EQ(dest.ToString(), "234");
+  EXPECT_EQ(std::string(dest.AsText()), "234");
 }
 
 }  // namespace

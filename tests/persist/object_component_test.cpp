@@ -114,7 +114,7 @@ TEST_F(ObjectComponent, WriteObjectStreamReplacesTheStreamContent) {
   TMemoryStream stream(std::string(5000, 'x'));
   stream.SetPosition(100);
   ASSERT_TRUE(wrapper.WriteObjectStream(stream));
-  const std::string text = stream.ToString();
+  const std::string text = std::string(stream.AsText());
   EXPECT_EQ(text.rfind("<?xml", 0), 0U);
   EXPECT_NE(text.find("<objects><o name=\"Header\">"), std::string::npos);
   EXPECT_EQ(text, ObjectToXMLText(wrapper));
@@ -245,7 +245,7 @@ TEST_F(ObjectComponent, ObjectLayerReachesTheDocumentThroughTheRegisteredFunctio
   wrapper.SetObj(part.get());
   TMemoryStream stream;
   ASSERT_TRUE(WriteObjectDocument(wrapper, stream));
-  EXPECT_EQ(stream.ToString(), ObjectDocumentText(wrapper));
+  EXPECT_EQ(std::string(stream.AsText()), ObjectDocumentText(wrapper));
 
   part->Label.clear();
   ASSERT_TRUE(ReadObjectDocument(wrapper, stream));

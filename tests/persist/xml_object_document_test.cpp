@@ -115,7 +115,7 @@ void ExpectSameSample(const TXDocSample& a, const TXDocSample& b) {
 std::string DocumentOf(TObject* obj) {
   TMemoryStream stream;
   EXPECT_TRUE(ObjectToXML(obj, stream));
-  return stream.ToString();
+  return std::string(stream.AsText());
 }
 
 // Reads a document into a fresh sample whose interface target exists, as the
