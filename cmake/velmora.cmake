@@ -21,3 +21,14 @@ function(velmora_test name)
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# Adds the subfolder of each source folder (in VELMORA_FOLDERS order) that
+# has a CMakeLists.txt: the libraries themselves, and the tests, benchmarks
+# and fuzz targets that mirror them.
+macro(velmora_add_folders)
+  foreach(folder IN LISTS VELMORA_FOLDERS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endmacro()
