@@ -9,6 +9,7 @@
 #include "core/version.h"
 #include "tools/commands.h"
 #include "tools/host_commands.h"
+#include "tools/reg_command.h"
 
 namespace vx::tools {
 namespace {
@@ -37,6 +38,7 @@ constexpr Command kCommands[] = {
     {"version", "print the version", &Version},
     {"expand", "show what path macros become on this host", &ExpandCommand},
     {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
+    {"reg", "query, export and import the registry store", &RegCommand},
 };
 
 }  // namespace
