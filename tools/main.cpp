@@ -10,6 +10,7 @@
 #include "tools/commands.h"
 #include "tools/host_commands.h"
 #include "tools/reg_command.h"
+#include "tools/version_commands.h"
 
 namespace vx::tools {
 namespace {
@@ -39,6 +40,8 @@ constexpr Command kCommands[] = {
     {"expand", "show what path macros become on this host", &ExpandCommand},
     {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
     {"reg", "query, export and import the registry store", &RegCommand},
+    {"stamp-version", "write a version note into an ELF file", &StampVersionCommand},
+    {"file-version", "print the version a PE or ELF file carries", &FileVersionCommand},
 };
 
 }  // namespace
