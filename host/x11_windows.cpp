@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/strings.h"
+
 namespace vx {
 
 namespace {
@@ -44,7 +46,8 @@ class X11WindowSystem final : public INxWindowSystem {
 
   uint32_t RegisterWindowMessage(std::string_view name) override {
     if (name.empty()) return 0;
-    const xcb_atom_t atom = Atom(name);
+    // Message names are compared without regard to case.
+    const xcb_atom_t atom = Atom(LowerCase(name));
     if (atom == XCB_ATOM_NONE || atom > 0xFFFF - kRegisteredMessageBase) return 0;
     return kRegisteredMessageBase + atom;
   }

@@ -82,7 +82,7 @@ TEST_F(XServer, ARegisteredMessageHasTheSameIdInEveryProcess) {
   EXPECT_GE(id, kRegisteredMessageBase);
   EXPECT_NE(ws_->RegisterWindowMessage("SomethingElse"), id);
   test::Child other =
-      test::StartChild({VELMORA_X_TEST_CLIENT, "register", "KTBActivateApplication"});
+      test::StartChild({VELMORA_X_TEST_CLIENT, "register", "ktbACTIVATEapplication"});
   EXPECT_EQ(test::ReadLine(other.Out), std::to_string(id));
   EXPECT_EQ(test::FinishChild(other), 0);
 }
