@@ -10,6 +10,8 @@
 #include "tools/commands.h"
 #include "tools/host_commands.h"
 #include "tools/inspect_command.h"
+#include "tools/reg_command.h"
+#include "tools/version_commands.h"
 
 namespace vx::tools {
 namespace {
@@ -38,6 +40,9 @@ constexpr Command kCommands[] = {
     {"version", "print the version", &Version},
     {"expand", "show what path macros become on this host", &ExpandCommand},
     {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
+    {"reg", "query, export and import the registry store", &RegCommand},
+    {"stamp-version", "write a version note into an ELF file", &StampVersionCommand},
+    {"file-version", "print the version a PE or ELF file carries", &FileVersionCommand},
     {"inspect", "print a container's structure as JSON, check or extract resources",
      &InspectCommand},
 };

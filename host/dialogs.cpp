@@ -1,0 +1,104 @@
+#include "host/dialogs.h"
+
+#include <exception>
+#include <mutex>
+
+#include "core/error.h"
+
+namespace vx {
+
+namespace {
+
+std::mutex gLock;
+IXDialogs* gDialogs = nullptr;
+TXRunOnUIThread gRunner;
+
+// Runs `call` with the installed implementation on the user-interface
+// thread, carrying an exception back to the caller.
+template <class Call>
+void OnUIThread(Call&& call) {
+  IXDialogs* dialogs;
+  TXRunOnUIThread runner;
+  {
+    std::lock_guard lock(gLock);
+    dialogs = gDialogs;
+    runner = gRunner;
+  }
+  if (dialogs == nullptr) throw EInvalidOperation("no message dialog is installed");
+  std::exception_ptr failure;
+  const std::function<void()> body = [&] {
+    try {
+      call(*dialogs);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  if (runner) {
+    runner(body);
+  } else {
+    body();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+TXMessageAnswer Show(const TXMessageRequest& request) {
+  TXMessageAnswer answer;
+  OnUIThread([&](IXDialogs& d) { answer = d.ShowMessage(request); });
+  // A negative result counts as none.
+  if (answer.Result < 0) answer.Result = mrNone;
+  return answer;
+}
+
+}  // namespace
+
+IXDialogs* InstallDialogs(IXDialogs* dialogs) {
+  std::lock_guard lock(gLock);
+  std::swap(gDialogs, dialogs);
+  return dialogs;
+}
+
+TXRunOnUIThread SetDialogThreadRunner(TXRunOnUIThread runner) {
+  std::lock_guard lock(gLock);
+  std::swap(gRunner, runner);
+  return runner;
+}
+
+int MessageDialog(std::string_view text, std::string_view caption, const TXDialogIcon& icon,
+                  const TXCommandSet& buttons, int defaultResult) {
+  TXMessageRequest request;
+  request.Text = text;
+  request.Caption = caption;
+  request.Icon = icon;
+  request.Buttons = &buttons;
+  request.DefaultResult = defaultResult;
+  return Show(request).Result;
+}
+
+int MessageDialogWithCheck(std::string_view text, std::string_view caption,
+                           std::string_view checkText, bool& checked, const TXCommandSet& buttons,
+                           int linkedResult, int defaultResult, const TXDialogIcon& icon) {
+  TXMessageRequest request;
+  request.Text = text;
+  request.Caption = caption;
+  request.Icon = icon;
+  request.Buttons = &buttons;
+  request.DefaultResult = defaultResult;
+  request.WithCheck = true;
+  request.CheckText = checkText;
+  request.Checked = checked;
+  request.LinkedResult = linkedResult;
+  const TXMessageAnswer answer = Show(request);
+  checked = answer.Checked;
+  return answer.Result;
+}
+
+std::optional<std::string> InputBox(std::string_view caption, std::string_view prompt,
+                                    std::string_view initial) {
+  std::optional<std::string> text;
+  OnUIThread([&](IXDialogs& d) {
+    text = d.ShowInputBox(std::string(caption), std::string(prompt), std::string(initial));
+  });
+  return text;
+}
+
+}  // namespace vx

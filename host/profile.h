@@ -1,0 +1,41 @@
+// Profile and INI files with the semantics install scripts rely on:
+// sections and keys are found without regard to ASCII case and keep the
+// spelling they were first written with; a null key deletes the whole
+// section, a null value deletes the key; the file and the section are
+// created when missing. A file name without a folder lies in the
+// compatibility area's Windows folder. Every change is written to a
+// temporary file beside the target and renamed over it, so a crash never
+// leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// The profile file the profile calls change: "win.ini" in the
+// compatibility area's Windows folder.
+std::filesystem::path ProfileFilePath();
+
+// The file an INI call with `file` works on ("\" taken as "/"; a bare name
+// is placed in the Windows folder).
+std::filesystem::path PrivateProfilePath(std::string_view file);
+
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, std::string_view file);
+// Replaces the section's content by `entries`: "key=value" lines separated
+// by NUL characters (as the system call takes them) or line breaks.
+bool WritePrivateProfileSection(std::string_view section, std::string_view entries,
+                                std::string_view file);
+bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value);
+bool WriteProfileSection(std::string_view section, std::string_view entries);
+
+// The value of the key (surrounding blanks removed); nullopt when the file,
+// the section or the key is missing.
+std::optional<std::string> GetPrivateProfileString(std::string_view section, std::string_view key,
+                                                   std::string_view file);
+
+}  // namespace vx

@@ -1,0 +1,110 @@
+#include "host/profile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "host/host_system.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Profile : public ::testing::Test {
+ protected:
+  void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
+
+  test::Sandbox sandbox_;
+  TXHostSystem host_;
+  fs::path file_ = sandbox_.Root() / "app.ini";
+};
+
+TEST_F(Profile, WritesAndDeletesStrings) {
+  using Opt = std::optional<std::string_view>;
+  const std::string start = "; settings\n[Main]\nName = Old\nSize=1\n\n[Other]\nx=1\n";
+  const struct {
+    const char* What;
+    std::string Before;
+    std::string_view Section;
+    Opt Key, Value;
+    std::string After;
+  } cases[] = {
+      {"replaces keeping the key's spelling", start, "MAIN", "name", "New",
+       "; settings\n[Main]\nName=New\nSize=1\n\n[Other]\nx=1\n"},
+      {"adds a key after the section's last line", start, "main", "Color", "red",
+       "; settings\n[Main]\nName = Old\nSize=1\nColor=red\n\n[Other]\nx=1\n"},
+      {"a null value deletes the key", start, "Main", "SIZE", std::nullopt,
+       "; settings\n[Main]\nName = Old\n\n[Other]\nx=1\n"},
+      {"a null key deletes the section", start, "main", std::nullopt, std::nullopt,
+       "; settings\n[Other]\nx=1\n"},
+      {"a missing section is appended", start, "New", "k", "v", start + "[New]\nk=v\n"},
+      {"deleting what is missing changes nothing", start, "Gone", "k", std::nullopt, start},
+      {"the file is created", "", "S", "k", "v", "[S]\nk=v\n"},
+      {"CR LF files keep their line breaks", "[A]\r\nk=1\r\n", "a", "k", "2", "[A]\r\nk=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file_);
+    if (!c.Before.empty()) Write(c.Before);
+    EXPECT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, file_.string())) << c.What;
+    EXPECT_EQ(Read(file_), c.After) << c.What;
+  }
+  const fs::path none = sandbox_.Root() / "none.ini";
+  EXPECT_TRUE(WritePrivateProfileString("S", std::nullopt, std::nullopt, none.string()));
+  EXPECT_FALSE(fs::exists(none));
+  EXPECT_FALSE(WritePrivateProfileString("", "k", "v", file_.string()));
+  EXPECT_FALSE(
+      WritePrivateProfileString("S", "k", "v", (sandbox_.Root() / "no/such/x.ini").string()));
+}
+
+TEST_F(Profile, SectionWritesReplaceTheContent) {
+  Write("[Main]\nOld=1\nOlder=2\n\n[Next]\nx=1\n");
+  ASSERT_TRUE(WritePrivateProfileSection("MAIN", std::string("a=1\0b=2\0", 8), file_.string()));
+  EXPECT_EQ(Read(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n");
+  ASSERT_TRUE(WritePrivateProfileSection("Added", "c=3\r\nd=4", file_.string()));
+  EXPECT_EQ(Read(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n[Added]\nc=3\nd=4\n");
+  EXPECT_EQ(GetPrivateProfileString("added", "D", file_.string()), "4");
+  EXPECT_EQ(GetPrivateProfileString("added", "e", file_.string()), std::nullopt);
+}
+
+TEST_F(Profile, TheProfileIsWinIniInTheCompatibilityArea) {
+  EXPECT_EQ(ProfileFilePath(), host_.Locations().Windows / "win.ini");
+  ASSERT_TRUE(WriteProfileString("Desktop", "Wallpaper", "none"));
+  ASSERT_TRUE(WriteProfileSection("Fonts", "Sans=sans.ttf"));
+  EXPECT_EQ(Read(ProfileFilePath()), "[Desktop]\nWallpaper=none\n[Fonts]\nSans=sans.ttf\n");
+  // A bare file name lies in the same folder; "\" separators are accepted.
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "product.ini"));
+  EXPECT_EQ(GetPrivateProfileString("s", "K", (host_.Locations().Windows / "product.ini").string()),
+            "v");
+  const std::string windowsStyle = sandbox_.Root().string() + "\\app.ini";
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", windowsStyle));
+  EXPECT_EQ(GetPrivateProfileString("S", "k", file_.string()), "w");
+}
+
+TEST_F(Profile, AKilledWriterNeverLeavesAHalfWrittenFile) {
+  test::Child writer = test::StartChild({VELMORA_STORE_WRITER, "ini", file_.string()});
+  // Let it get well into its rewriting, then kill it wherever it is.
+  for (int round = 1; round <= 40; ++round)
+    ASSERT_EQ(test::ReadLine(writer.Out), "round " + std::to_string(round));
+  ::kill(writer.Pid, SIGKILL);
+  test::FinishChild(writer);
+
+  const std::string text = Read(file_);
+  const std::string first = GetPrivateProfileString("Data", "Key0", file_.string()).value_or("");
+  ASSERT_FALSE(first.empty());
+  std::string expected = "[Data]\n";
+  for (int k = 0; k < 200; ++k) expected += "Key" + std::to_string(k) + "=" + first + "\n";
+  EXPECT_EQ(text, expected);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,159 @@
+#include "host/windows.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "host/environment.h"
+#include "host/x11_windows.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindInPath(const std::string& program) {
+  const std::string path = GetEnv("PATH").value_or("/usr/bin:/bin");
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const fs::path candidate = fs::path(path.substr(start, end - start)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// A private X server on a display number it picks itself, which DISPLAY
+// names while the fixture lives.
+class XServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string xvfb = FindInPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 backend is not tested";
+    previous_ = GetEnv("DISPLAY");
+    // Xvfb writes the display number to standard output once it accepts
+    // connections.
+    server_ = test::StartChild(
+        {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+    const std::string number = test::ReadLine(server_.Out);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    ws_ = OpenWindowSystem();
+  }
+  void TearDown() override {
+    ws_.reset();
+    for (test::Child& c : clients_) {
+      ::kill(c.Pid, SIGKILL);
+      test::FinishChild(c);
+    }
+    if (server_.Pid > 0) {
+      ::kill(server_.Pid, SIGTERM);
+      test::FinishChild(server_);
+    }
+    if (previous_) {
+      ::setenv("DISPLAY", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+  }
+
+  // Starts a test client window and waits until it is on the display.
+  test::Child& Client(const std::string& title, const std::string& className) {
+    clients_.push_back(test::StartChild({VELMORA_X_TEST_CLIENT, "window", title, className}));
+    EXPECT_EQ(test::ReadLine(clients_.back().Out), "ready");
+    return clients_.back();
+  }
+
+  test::Child server_;
+  std::deque<test::Child> clients_;  // references stay valid as clients are added
+  std::optional<std::string> previous_;
+  std::unique_ptr<INxWindowSystem> ws_;
+};
+
+TEST_F(XServer, ARegisteredMessageHasTheSameIdInEveryProcess) {
+  const uint32_t id = ws_->RegisterWindowMessage("KTBActivateApplication");
+  EXPECT_GE(id, kRegisteredMessageBase);
+  EXPECT_NE(ws_->RegisterWindowMessage("SomethingElse"), id);
+  test::Child other =
+      test::StartChild({VELMORA_X_TEST_CLIENT, "register", "ktbACTIVATEapplication"});
+  EXPECT_EQ(test::ReadLine(other.Out), std::to_string(id));
+  EXPECT_EQ(test::FinishChild(other), 0);
+}
+
+TEST_F(XServer, FindsWindowsByExactClassAndTitleButNeverItsOwn) {
+  Client("Corvessa", "CorvessaMain");
+  Client("Corvessa Viewer", "CorvessaMain");
+  // A window of this process, marked with its pid as toolkits do.
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  const xcb_window_t own = xcb_generate_id(c);
+  const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, own, root->root, 0, 0, 10, 10, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, root->root_visual, 0, nullptr);
+  const uint32_t pid = static_cast<uint32_t>(::getpid());
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 8,
+                      "Corvessa");
+  std::free(atom);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+  EXPECT_EQ(FindWindows(*ws_, "", "Corvessa").size(), 1u);
+  EXPECT_EQ(FindWindows(*ws_, "CorvessaMain", "").size(), 2u);
+  EXPECT_EQ(FindWindows(*ws_, "", "").size(), 2u);
+  EXPECT_TRUE(FindWindows(*ws_, "corvessamain", "").empty());
+  EXPECT_TRUE(FindWindows(*ws_, "", "corvessa").empty());
+  xcb_disconnect(c);
+}
+
+TEST_F(XServer, MessagesCarryTheirIdAndParameters) {
+  test::Child& target = Client("Target", "Receiver");
+  EXPECT_TRUE(PostToWindows(*ws_, "Receiver", "Target", 0x400, 0x1234567890ull, -5));
+  EXPECT_EQ(test::ReadLine(target.Out), "message 1024 78187493520 -5");
+  EXPECT_TRUE(SendToWindows(*ws_, "", "Target", 0x401, 1, 2));
+  EXPECT_EQ(test::ReadLine(target.Out), "message 1025 1 2");
+  EXPECT_FALSE(PostToWindows(*ws_, "", "Nobody", 0x400, 0, 0));
+}
+
+TEST_F(XServer, AskApplicationsToCloseReachesFrameworkAndOtherWindows) {
+  test::Child& framework = Client("Corvessa", std::string(kUtilWindowClass));
+  test::Child& plain = Client("Corvessa Viewer", "CorvessaViewer");
+  test::Child& bystander = Client("Notes", "Editor");
+
+  EXPECT_TRUE(AskApplicationsToClose(*ws_, "Corvessa\r\n\r\nCorvessa Viewer\r\n"));
+  const uint32_t activate = ws_->RegisterWindowMessage("KTBActivateApplication");
+  EXPECT_EQ(test::ReadLine(framework.Out), "message " + std::to_string(activate) + " 2 0");
+  EXPECT_EQ(test::ReadLine(framework.Out), "terminate");
+  EXPECT_EQ(test::ReadLine(plain.Out), "close");
+  EXPECT_EQ(test::FinishChild(framework), 0);
+  EXPECT_EQ(test::FinishChild(plain), 0);
+
+  // The bystander's first event is this probe, not a close request.
+  EXPECT_TRUE(PostToWindows(*ws_, "", "Notes", 0x402, 0, 0));
+  EXPECT_EQ(test::ReadLine(bystander.Out), "message 1026 0 0");
+  EXPECT_FALSE(AskApplicationsToClose(*ws_, "Nothing by this name"));
+}
+
+TEST(NoDisplay, FindsNothingAndDeliversNothing) {
+  const std::optional<std::string> previous = GetEnv("DISPLAY");
+  ::unsetenv("DISPLAY");
+  auto ws = OpenWindowSystem();
+  if (previous) ::setenv("DISPLAY", previous->c_str(), 1);
+  EXPECT_TRUE(FindWindows(*ws, "", "").empty());
+  EXPECT_FALSE(AskApplicationsToClose(*ws, "Corvessa"));
+  const uint32_t id = ws->RegisterWindowMessage("KTBActivateApplication");
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(ws->RegisterWindowMessage("ktbactivateapplication"), id);
+  EXPECT_NE(ws->RegisterWindowMessage("Other"), id);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,99 @@
+// Test helper: a small X client on the display of $DISPLAY.
+//   x_test_client window TITLE CLASS  maps a top-level window with that
+//       title and class that takes WM_DELETE_WINDOW, says "ready", then
+//       reports what it receives: "close" (WM_DELETE_WINDOW; it exits),
+//       "message ID WPARAM LPARAM" for window messages, and "terminate"
+//       after a "KTBActivateApplication" message with wParam 2 (it exits).
+//   x_test_client register NAME  prints the id registered for NAME.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/windows.h"
+#include "host/x11_windows.h"
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int RunWindow(const std::string& title, const std::string& className) {
+  const uint32_t activate =
+      vx::OpenWindowSystem()->RegisterWindowMessage(vx::kActivateApplicationMessage);
+  int screenNumber = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(c)) return 3;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
+  const xcb_window_t w = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, it.data->root, 0, 0, 120, 80, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, it.data->root_visual, 0, nullptr);
+  const auto length = static_cast<uint32_t>(title.size());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                      title.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"),
+                      8, length, title.data());
+  const std::string classValue = std::string("test") + '\0' + className + '\0';
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<uint32_t>(classValue.size()), classValue.data());
+  const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
+  const xcb_atom_t deleteWindow = Atom(c, "WM_DELETE_WINDOW");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
+  xcb_map_window(c, w);
+  // A round trip: everything above is on the server before "ready".
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  Say("ready");
+
+  const xcb_atom_t messageType = Atom(c, std::string(vx::kWindowMessageType).c_str());
+  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+      const auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+      const uint32_t* d = m->data.data32;
+      if (m->type == protocols && d[0] == deleteWindow) {
+        Say("close");
+        std::free(event);
+        break;
+      }
+      if (m->type == messageType) {
+        const uint64_t wParam = d[1] | (uint64_t{d[2]} << 32);
+        const int64_t lParam = static_cast<int64_t>(d[3] | (uint64_t{d[4]} << 32));
+        Say("message " + std::to_string(d[0]) + " " + std::to_string(wParam) + " " +
+            std::to_string(lParam));
+        if (d[0] == activate && wParam == 2) {
+          Say("terminate");
+          std::free(event);
+          break;
+        }
+      }
+    }
+    std::free(event);
+  }
+  xcb_disconnect(c);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "window" && argc == 4) return RunWindow(argv[2], argv[3]);
+  if (mode == "register" && argc == 3) {
+    Say(std::to_string(vx::OpenWindowSystem()->RegisterWindowMessage(argv[2])));
+    return 0;
+  }
+  return 2;
+}
