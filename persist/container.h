@@ -127,6 +127,9 @@ class TXRStream : public TXPersistent {
   // The Count of the header last read from, -1 before any read.
   int16_t LastReadCount() const { return lastReadCount_; }
   HeaderCheck OnCheckHeader;
+  // Writes the file header image (Version 1) and the reserved bytes at the
+  // base; a new container's tail is then 107.
+  void WriteFileHeader();
 
  protected:
   // Opens over the stream: with omCreate, or omAppend over an empty stream,
@@ -135,7 +138,6 @@ class TXRStream : public TXPersistent {
                   const std::function<bool()>& existing);
   bool OpenFileCommon(uint8_t flags, const std::filesystem::path& fileName, bool raise,
                       int64_t base, const std::function<bool(TStream&)>& openStream);
-  void WriteFileHeader();
   // Reads and checks the file header; closes the container on failure.
   bool ReadFileHeader();
   // The group a header belongs to, created as a placeholder when unknown.

@@ -2,6 +2,7 @@
 
 #include "core/class_info.h"
 #include "core/object_document.h"
+#include "persist/data_index.h"
 #include "persist/object_component.h"
 #include "persist/stream_object.h"
 #include "persist/xml_object_document.h"
@@ -20,6 +21,7 @@ void RegisterXmlObjectDocument() {
 void RegisterPersistClasses() {
   RegisterClass(TXObjectComponent::StaticClass());
   RegisterStreamObjectClasses();
+  RegisterDataIndexClasses();
   RegisterXmlObjectDocument();
 }
 
