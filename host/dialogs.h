@@ -19,22 +19,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "core/words.h"
 
-// Caption words of the command buttons (language text identifiers).
-inline constexpr uint32_t WordOK = 0x81004792;
-inline constexpr uint32_t WordClose = 0x8100CAD2;
-inline constexpr uint32_t WordCancel = 0x8100BEF5;
-inline constexpr uint32_t WordYes = 0x8100AF97;
-inline constexpr uint32_t WordNo = 0x8100B6D6;
-inline constexpr uint32_t WordStop = 0x81002A49;
-inline constexpr uint32_t WordContinue = 0x81005034;
-inline constexpr uint32_t WordResume = 0x81004F0D;
-inline constexpr uint32_t WordExitSetup = 0x81009C03;
-inline constexpr uint32_t WordRename = 0x8100B3C2;
-inline constexpr uint32_t WordOverwrite = 0x81004795;
-// The check box's text when the caller gives none.
-inline constexpr uint32_t WordCheckBoxText = 0x8200B1F5;
+namespace vx {
 
 // Results of the buttons.
 enum TXModalResult : int {
@@ -105,7 +92,7 @@ struct TXMessageRequest {
   const TXCommandSet* Buttons = &TXCmdOK;
   int DefaultResult = mrNone;  // the button with this result is the default
   // The check box of MessageDialogWithCheck: its text (empty: the word
-  // WordCheckBoxText), its state, and the result of the button that is
+  // WordDialogCheckDefault), its state, and the result of the button that is
   // enabled only while it is checked (-1: none).
   bool WithCheck = false;
   std::string CheckText;
