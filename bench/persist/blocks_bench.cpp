@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/persist/mixed_data.h"
 #include "persist/crc.h"
 #include "persist/memory_stream.h"
 
@@ -15,27 +16,8 @@ namespace {
 
 constexpr size_t kSize = 64 << 20;
 
-// Text-like runs mixed with noise, so compression has real work to do.
 const std::string& Payload() {
-  static const std::string data = [] {
-    std::string out;
-    out.reserve(kSize);
-    uint32_t x = 12345;
-    const std::string text = "Corvessa setup data: files, folders, registry values. ";
-    while (out.size() < kSize) {
-      x = x * 1664525U + 1013904223U;
-      if ((x >> 28) < 10) {
-        out += text;
-      } else {
-        for (int i = 0; i < 16; ++i) {
-          x = x * 1664525U + 1013904223U;
-          out += static_cast<char>(x >> 24);
-        }
-      }
-    }
-    out.resize(kSize);
-    return out;
-  }();
+  static const std::string data = bench::MixedData(kSize, 12345);
   return data;
 }
 

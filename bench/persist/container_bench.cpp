@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/persist/mixed_data.h"
 #include "persist/container.h"
 #include "persist/memory_stream.h"
 #include "persist/stream_adapters.h"
@@ -22,24 +23,8 @@ constexpr size_t kResourceSize = (256u << 20) / kResources;
 const std::vector<std::string>& Payloads() {
   static const std::vector<std::string> payloads = [] {
     std::vector<std::string> out;
-    uint32_t x = 99;
-    const std::string text = "Corvessa setup data: files, folders, registry values. ";
     for (int i = 0; i < kResources; ++i) {
-      std::string p;
-      p.reserve(kResourceSize);
-      while (p.size() < kResourceSize) {
-        x = x * 1664525U + 1013904223U;
-        if ((x >> 28) < 10) {
-          p += text;
-        } else {
-          for (int k = 0; k < 16; ++k) {
-            x = x * 1664525U + 1013904223U;
-            p += static_cast<char>(x >> 24);
-          }
-        }
-      }
-      p.resize(kResourceSize);
-      out.push_back(std::move(p));
+      out.push_back(bench::MixedData(kResourceSize, 99 + static_cast<uint32_t>(i)));
     }
     return out;
   }();
