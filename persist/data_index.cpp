@@ -13,8 +13,7 @@ void CopyFilerable(const TPersistent* source, IXFilerable& dest) {
 
 void TXFilerablePersistent::Clear() {
   Inherited::Clear();
-  filerIndex_ = -1;
-  filerName_.clear();
+  ClearFilerFields();
 }
 
 bool TXFilerablePersistent::AssignFrom(const TPersistent* source) {
@@ -24,8 +23,7 @@ bool TXFilerablePersistent::AssignFrom(const TPersistent* source) {
 
 void TXFilerableItem::Clear() {
   Inherited::Clear();
-  filerIndex_ = -1;
-  filerName_.clear();
+  ClearFilerFields();
 }
 
 bool TXFilerableItem::AssignFrom(const TPersistent* source) {

@@ -27,36 +27,39 @@ class IXFilerable : public virtual IXInterface {
 // Copies the index and name from another IXFilerable, for AssignFrom.
 void CopyFilerable(const TPersistent* source, IXFilerable& dest);
 
-class TXFilerablePersistent : public TXLocalizedPersistent, public virtual IXFilerable {
-  VX_CLASS(TXFilerablePersistent, TXLocalizedPersistent)
+// The index and name behind IXFilerable, shared by the persistent and the
+// collection-item form.
+class XFilerableFields : public virtual IXFilerable {
  public:
   int32_t GetFilerIndex() const override { return filerIndex_; }
   void SetFilerIndex(int32_t index) override { filerIndex_ = index; }
   std::string GetFilerName() const override { return filerName_; }
   void SetFilerName(const std::string& name) override { filerName_ = name; }
 
-  void Clear() override;
-  bool AssignFrom(const TPersistent* source) override;
+ protected:
+  // Index -1 and no name, as after Clear.
+  void ClearFilerFields() {
+    filerIndex_ = -1;
+    filerName_.clear();
+  }
 
  private:
   int32_t filerIndex_ = -1;
   std::string filerName_;
 };
 
-class TXFilerableItem : public TXLocalizedCollectionItem, public virtual IXFilerable {
-  VX_CLASS(TXFilerableItem, TXLocalizedCollectionItem)
+class TXFilerablePersistent : public TXLocalizedPersistent, public XFilerableFields {
+  VX_CLASS(TXFilerablePersistent, TXLocalizedPersistent)
  public:
-  int32_t GetFilerIndex() const override { return filerIndex_; }
-  void SetFilerIndex(int32_t index) override { filerIndex_ = index; }
-  std::string GetFilerName() const override { return filerName_; }
-  void SetFilerName(const std::string& name) override { filerName_ = name; }
-
   void Clear() override;
   bool AssignFrom(const TPersistent* source) override;
+};
 
- private:
-  int32_t filerIndex_ = -1;
-  std::string filerName_;
+class TXFilerableItem : public TXLocalizedCollectionItem, public XFilerableFields {
+  VX_CLASS(TXFilerableItem, TXLocalizedCollectionItem)
+ public:
+  void Clear() override;
+  bool AssignFrom(const TPersistent* source) override;
 };
 
 // A piece of text a data index entry can be bound to: stored as a string

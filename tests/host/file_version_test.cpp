@@ -23,11 +23,6 @@ void Put32(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(VersionRecordTest, ParsesPrintsAndOrdersBuildFirst) {
   const struct {
     std::string_view Text;
@@ -128,7 +123,7 @@ TEST(ElfVersion, OtherFilesAreRefusedAndReadAsZero) {
   EXPECT_EQ(FileVersion((sandbox.Root() / "missing").string()), VersionRecord{});
   EXPECT_EQ(FileVersion(sandbox.Root().string()), VersionRecord{});  // a folder
   EXPECT_THROW(StampElfVersion(text, {1, 0, 0, 0}), std::runtime_error);
-  EXPECT_EQ(Read(text), "not a program");
+  EXPECT_EQ(test::ReadFileBytes(text), "not a program");
 }
 
 }  // namespace

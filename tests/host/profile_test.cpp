@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Profile : public ::testing::Test {
  protected:
   void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
@@ -56,7 +51,7 @@ TEST_F(Profile, WritesAndDeletesStrings) {
     fs::remove(file_);
     if (!c.Before.empty()) Write(c.Before);
     EXPECT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, file_.string())) << c.What;
-    EXPECT_EQ(Read(file_), c.After) << c.What;
+    EXPECT_EQ(test::ReadFileBytes(file_), c.After) << c.What;
   }
   const fs::path none = sandbox_.Root() / "none.ini";
   EXPECT_TRUE(WritePrivateProfileString("S", std::nullopt, std::nullopt, none.string()));
@@ -69,9 +64,9 @@ TEST_F(Profile, WritesAndDeletesStrings) {
 TEST_F(Profile, SectionWritesReplaceTheContent) {
   Write("[Main]\nOld=1\nOlder=2\n\n[Next]\nx=1\n");
   ASSERT_TRUE(WritePrivateProfileSection("MAIN", std::string("a=1\0b=2\0", 8), file_.string()));
-  EXPECT_EQ(Read(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n");
+  EXPECT_EQ(test::ReadFileBytes(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n");
   ASSERT_TRUE(WritePrivateProfileSection("Added", "c=3\r\nd=4", file_.string()));
-  EXPECT_EQ(Read(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n[Added]\nc=3\nd=4\n");
+  EXPECT_EQ(test::ReadFileBytes(file_), "[Main]\na=1\nb=2\n\n[Next]\nx=1\n[Added]\nc=3\nd=4\n");
   EXPECT_EQ(GetPrivateProfileString("added", "D", file_.string()), "4");
   EXPECT_EQ(GetPrivateProfileString("added", "e", file_.string()), std::nullopt);
 }
@@ -80,7 +75,8 @@ TEST_F(Profile, TheProfileIsWinIniInTheCompatibilityArea) {
   EXPECT_EQ(ProfileFilePath(), host_.Locations().Windows / "win.ini");
   ASSERT_TRUE(WriteProfileString("Desktop", "Wallpaper", "none"));
   ASSERT_TRUE(WriteProfileSection("Fonts", "Sans=sans.ttf"));
-  EXPECT_EQ(Read(ProfileFilePath()), "[Desktop]\nWallpaper=none\n[Fonts]\nSans=sans.ttf\n");
+  EXPECT_EQ(test::ReadFileBytes(ProfileFilePath()),
+            "[Desktop]\nWallpaper=none\n[Fonts]\nSans=sans.ttf\n");
   // A bare file name lies in the same folder; "\" separators are accepted.
   ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "product.ini"));
   EXPECT_EQ(GetPrivateProfileString("s", "K", (host_.Locations().Windows / "product.ini").string()),
@@ -98,7 +94,7 @@ TEST_F(Profile, AKilledWriterNeverLeavesAHalfWrittenFile) {
   ::kill(writer.Pid, SIGKILL);
   test::FinishChild(writer);
 
-  const std::string text = Read(file_);
+  const std::string text = test::ReadFileBytes(file_);
   const std::string first = GetPrivateProfileString("Data", "Key0", file_.string()).value_or("");
   ASSERT_FALSE(first.empty());
   std::string expected = "[Data]\n";

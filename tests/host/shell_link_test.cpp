@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ShellLink : public ::testing::Test {
  protected:
   ShellLink() {
@@ -39,7 +34,7 @@ TEST_F(ShellLink, WritesADesktopEntryInPlaceOfTheLnkFile) {
                       "/opt/My App", "--file \"C:\\a b.txt\" 100% $HOME");
   EXPECT_EQ(written, folder + "/Read me.desktop");
   EXPECT_FALSE(fs::exists(folder + "/Read me.LNK"));
-  EXPECT_EQ(Read(written),
+  EXPECT_EQ(test::ReadFileBytes(written),
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Read me\n"
@@ -68,7 +63,7 @@ TEST_F(ShellLink, MapsTheIconRules) {
   for (const auto& c : cases) {
     const std::string written = CreateShellLink((sandbox_.Root() / "a.lnk").string(), "",
                                                 "/opt/x/app.bin", c.Index, c.IconFile, "", "");
-    EXPECT_EQ(Read(written),
+    EXPECT_EQ(test::ReadFileBytes(written),
               "[Desktop Entry]\nType=Application\nName=a\nExec=/opt/x/app.bin\n" + c.Expected)
         << c.Index;
   }

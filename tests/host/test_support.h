@@ -56,4 +56,7 @@ class FifoReader {
 // Writes `text` as an executable file.
 void WriteScript(const std::filesystem::path& path, const std::string& text);
 
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
 }  // namespace vx::test
