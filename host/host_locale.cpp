@@ -13,6 +13,9 @@ namespace {
 
 TXHostLocale* g_current = nullptr;
 
+// The language of a process locale that names none (C, POSIX).
+constexpr uint32_t kEnglishUnitedStates = 0x0409;
+
 // The ICU locale of a language identifier ("hr_HR"); empty when unknown.
 std::string LocaleOf(uint32_t lgID) {
   std::array<char, ULOC_FULLNAME_CAPACITY> name{};
@@ -109,11 +112,13 @@ const std::string& TXHostLocaleItem::Name(TXLocaleFormat format) {
 
 TXHostLocale::TXHostLocale(std::string_view localeName) {
   std::string locale = localeName.empty() ? uloc_getDefault() : std::string(localeName);
+  locale = locale.substr(0, locale.find_first_of(".@"));  // "hr_HR.UTF-8" → "hr_HR"
   std::array<char, ULOC_FULLNAME_CAPACITY> variant{};
   UErrorCode status = U_ZERO_ERROR;
   uloc_getVariant(locale.c_str(), variant.data(), static_cast<int32_t>(variant.size()), &status);
-  if (LanguageOf(locale).empty() || std::string_view(variant.data()) == "POSIX") locale = "en_US";
-  userLanguage_ = static_cast<uint16_t>(uloc_getLCID(locale.c_str()));
+  const bool posix = locale == "C" || locale == "POSIX" || std::string_view(variant.data()) == "POSIX";
+  const uint32_t lcid = posix ? 0 : uloc_getLCID(locale.c_str());
+  userLanguage_ = static_cast<uint16_t>(lcid != 0 ? lcid : kEnglishUnitedStates);
   g_current = this;
 }
 

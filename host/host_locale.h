@@ -48,8 +48,8 @@ class TXHostLocale {
  public:
   // The user's language from the process locale (LC_ALL, LC_MESSAGES, LANG);
   // with `localeName` ("hr_HR") from that locale instead. Becomes the
-  // process's instance. A locale without a language (C, POSIX) counts as
-  // English (United States).
+  // process's instance. A locale that names no language (C, POSIX) or one
+  // without a Windows identifier counts as English (United States).
   explicit TXHostLocale(std::string_view localeName = {});
   ~TXHostLocale();
   TXHostLocale(const TXHostLocale&) = delete;
