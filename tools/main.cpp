@@ -10,6 +10,7 @@
 #include "tools/commands.h"
 #include "tools/host_commands.h"
 #include "tools/inspect_command.h"
+#include "tools/lang_command.h"
 
 namespace vx::tools {
 namespace {
@@ -40,6 +41,7 @@ constexpr Command kCommands[] = {
     {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
     {"inspect", "print a container's structure as JSON, check or extract resources",
      &InspectCommand},
+    {"lang", "build a language file from plain text, or print one as JSON", &LangCommand},
 };
 
 }  // namespace
