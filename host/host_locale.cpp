@@ -58,7 +58,8 @@ std::string DisplayLanguage(const std::string& locale, const char* displayLocale
   status = U_ZERO_ERROR;
   u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, name.data(), length,
               &status);
-  return U_FAILURE(status) ? std::string() : std::string(utf8.data(), static_cast<size_t>(utf8Length));
+  return U_FAILURE(status) ? std::string()
+                           : std::string(utf8.data(), static_cast<size_t>(utf8Length));
 }
 
 std::string NeutralName(TXLocaleFormat format) {
@@ -116,7 +117,8 @@ TXHostLocale::TXHostLocale(std::string_view localeName) {
   std::array<char, ULOC_FULLNAME_CAPACITY> variant{};
   UErrorCode status = U_ZERO_ERROR;
   uloc_getVariant(locale.c_str(), variant.data(), static_cast<int32_t>(variant.size()), &status);
-  const bool posix = locale == "C" || locale == "POSIX" || std::string_view(variant.data()) == "POSIX";
+  const bool posix =
+      locale == "C" || locale == "POSIX" || std::string_view(variant.data()) == "POSIX";
   const uint32_t lcid = posix ? 0 : uloc_getLCID(locale.c_str());
   userLanguage_ = static_cast<uint16_t>(lcid != 0 ? lcid : kEnglishUnitedStates);
   g_current = this;

@@ -24,9 +24,9 @@ bool TXAppWizard::AddLanguageFile(const std::filesystem::path& fileName) {
 }
 
 void TXAppWizard::RebuildAvailable() {
-  const TXLgHeader* selected =
-      selected_ >= 0 && selected_ < static_cast<int>(available_.size()) ? available_[selected_]
-                                                                        : nullptr;
+  const TXLgHeader* selected = selected_ >= 0 && selected_ < static_cast<int>(available_.size())
+                                   ? available_[selected_]
+                                   : nullptr;
   available_.clear();
   for (int i = 0; i < AllowedLanguages.Count(); ++i) {
     const int found = languages_.IndexOfLgID(AllowedLanguages.LgIDAt(i));

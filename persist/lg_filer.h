@@ -47,7 +47,8 @@ class TXLgsFilerGroup : public TXRStreamItemsFilerGroup {
 class TXLgFiler : public TXRStreamFiler {
   VX_CLASS(TXLgFiler, TXRStreamFiler)
  public:
-  void Register(TObject* object, uint32_t kind, const TXFilerRegisterOptions& options = {}) override;
+  void Register(TObject* object, uint32_t kind,
+                const TXFilerRegisterOptions& options = {}) override;
 };
 
 // The header of the language in `stream` for the application, or null when

@@ -31,8 +31,7 @@ class TXTextArg {
   TXTextArg(const char* text) : value_(std::string(text)) {}
   TXTextArg(const std::string& text) : value_(text) {}
   template <class I>
-    requires std::is_integral_v<I> && (!std::is_same_v<I, bool>)
-  TXTextArg(I number) {
+  requires std::is_integral_v<I> &&(!std::is_same_v<I, bool>)TXTextArg(I number) {
     if constexpr (std::is_signed_v<I>) {
       value_ = static_cast<int64_t>(number);
     } else {

@@ -126,14 +126,14 @@ std::string WordTableOf(const std::string& source, std::string_view text, uint32
     const std::optional<uint32_t> key =
         eq == std::string_view::npos ? std::nullopt : ParseKey(keyText);
     if (!key || *key == 0) {
-      throw std::runtime_error(fmt::format(
-          "{}:{}: malformed key '{}' (8 hexadecimal digits, not 00000000, then '=')", source,
-          lineNumber, keyText.substr(0, 40)));
+      throw std::runtime_error(
+          fmt::format("{}:{}: malformed key '{}' (8 hexadecimal digits, not 00000000, then '=')",
+                      source, lineNumber, keyText.substr(0, 40)));
     }
     const auto [at, inserted] = seen.emplace(*key, lineNumber);
     if (!inserted) {
-      throw std::runtime_error(fmt::format("{}:{}: duplicate key {:08X} (first on line {})",
-                                           source, lineNumber, *key, at->second));
+      throw std::runtime_error(fmt::format("{}:{}: duplicate key {:08X} (first on line {})", source,
+                                           lineNumber, *key, at->second));
     }
     const std::string_view value = line.substr(eq + 1);
     if (*key == kWordLanguageID && value != std::to_string(lgID)) {
@@ -143,8 +143,8 @@ std::string WordTableOf(const std::string& source, std::string_view text, uint32
     table += fmt::format("{:08X}={}\r\n", *key, EncodeWordValue(value));
   }
   if (!seen.contains(kWordLanguageID)) {
-    table.insert(0, fmt::format("{:08X}={}\r\n", kWordLanguageID,
-                                EncodeWordValue(std::to_string(lgID))));
+    table.insert(
+        0, fmt::format("{:08X}={}\r\n", kWordLanguageID, EncodeWordValue(std::to_string(lgID))));
   }
   return table;
 }

@@ -11,16 +11,26 @@ TEST(HostLocale, FormatLocale) {
     TXLocaleFormat format;
     std::string expected;
   } cases[] = {
-      {0, lgfID, "0000"},          {0, lgfIso, "00"},
-      {0, lgfIsoLgCountry, "00-00"}, {0, lgfEng, "Neutral"},
-      {0, lgfNative, "Neutral"},   {9, lgfID, "0009"},
-      {9, lgfIso, "en"},           {9, lgfIsoLgCountry, "en-US"},
-      {9, lgfEng, "English"},      {9, lgfNative, "English"},
-      {26, lgfID, "001A"},         {26, lgfIso, "hr"},
-      {26, lgfIsoLgCountry, "hr-HR"}, {26, lgfEng, "Croatian"},
-      {26, lgfNative, "hrvatski"}, {1050, lgfID, "041A"},
-      {1050, lgfIsoLgCountry, "hr-HR"}, {1050, lgfEng, "Croatian"},
-      {0x0407, lgfNative, "Deutsch"}, {0x0C0C, lgfIsoLgCountry, "fr-CA"},
+      {0, lgfID, "0000"},
+      {0, lgfIso, "00"},
+      {0, lgfIsoLgCountry, "00-00"},
+      {0, lgfEng, "Neutral"},
+      {0, lgfNative, "Neutral"},
+      {9, lgfID, "0009"},
+      {9, lgfIso, "en"},
+      {9, lgfIsoLgCountry, "en-US"},
+      {9, lgfEng, "English"},
+      {9, lgfNative, "English"},
+      {26, lgfID, "001A"},
+      {26, lgfIso, "hr"},
+      {26, lgfIsoLgCountry, "hr-HR"},
+      {26, lgfEng, "Croatian"},
+      {26, lgfNative, "hrvatski"},
+      {1050, lgfID, "041A"},
+      {1050, lgfIsoLgCountry, "hr-HR"},
+      {1050, lgfEng, "Croatian"},
+      {0x0407, lgfNative, "Deutsch"},
+      {0x0C0C, lgfIsoLgCountry, "fr-CA"},
   };
   TXHostLocale locale("en_US");
   for (const Case& c : cases) {

@@ -53,7 +53,8 @@ class AppWizard : public ::testing::Test {
   test::TempDir dir;
   TXAppWizard wizard;
   // The built-in English language.
-  TMemoryStream english{test::LanguageFile({"English", 9, 111, 510, {{1, "9"}, {0x81004792, "OK"}}})};
+  TMemoryStream english{
+      test::LanguageFile({"English", 9, 111, 510, {{1, "9"}, {0x81004792, "OK"}}})};
 };
 
 TEST_F(AppWizard, OffersOnlyLanguagesOfThisApplicationOnceEach) {

@@ -31,16 +31,13 @@ TEST(WordValues, EncodeTwoBase36DigitsPerByteAndDecodeBack) {
 
 TEST(WordTable, ReadsValidLinesInFileOrder) {
   TXW w;
-  w.LoadText(
-      "00000010=" + EncodeWordValue("first") + "\r\n" +  // repeated below: the first wins
-      "no equals sign\r\n"
-      "XYZ=" + EncodeWordValue("bad key") + "\r\n" +
-      "00000000=" + EncodeWordValue("zero key") + "\r\n" +
-      "123456789=" + EncodeWordValue("nine digits") + "\r\n" +
-      "=" + EncodeWordValue("empty key") + "\r\n" +
-      "00000010=" + EncodeWordValue("second") + "\n" +
-      "8100abcd=" + EncodeWordValue("lower=case") + "\r" +
-      "00000020=");
+  w.LoadText("00000010=" + EncodeWordValue("first") + "\r\n" +  // repeated below: the first wins
+             "no equals sign\r\n"
+             "XYZ=" +
+             EncodeWordValue("bad key") + "\r\n" + "00000000=" + EncodeWordValue("zero key") +
+             "\r\n" + "123456789=" + EncodeWordValue("nine digits") + "\r\n" + "=" +
+             EncodeWordValue("empty key") + "\r\n" + "00000010=" + EncodeWordValue("second") +
+             "\n" + "8100abcd=" + EncodeWordValue("lower=case") + "\r" + "00000020=");
   ASSERT_EQ(w.Count(), 4);
   EXPECT_EQ(w.GetText(0x10), "first");
   EXPECT_EQ(w.Find(0x10), 0);
@@ -198,8 +195,9 @@ TEST_F(Language, EnglishProjectHeaderIsStoredByteForByte) {
             "name=\"LgID\">9</p><p name=\"AppID\">111</p><p "
             "name=\"AppVer\">510</p></o></o></objects>\r\n");
   ASSERT_TRUE(c->ReadResourceByIndex("Language", 0, 1, index, false, nullptr));
-  EXPECT_NE(index.AsText().find("<i name=\"Words\"><p name=\"Name\">Words</p><p name=\"Idx\">2</p>"),
-            std::string_view::npos)
+  EXPECT_NE(
+      index.AsText().find("<i name=\"Words\"><p name=\"Name\">Words</p><p name=\"Idx\">2</p>"),
+      std::string_view::npos)
       << index.AsText();
   ASSERT_TRUE(c->ReadResourceByIndex("Language", 0, 2, words, false, nullptr));
   EXPECT_EQ(words.AsText(), test::WordTable({{1, "9"}, {0x81004792, "OK"}}));
@@ -255,8 +253,11 @@ TEST_F(Language, AFileOfAnotherApplicationIsRefusedWith42) {
 
 TEST(LanguageLists, SortPutsTheDefaultLanguageFirstThenNames) {
   TXLgHeaderList list;
-  for (auto [name, lgID] : {std::pair{"hrvatski", 26U}, {"Deutsch", 7U}, {"English", 9U},
-                            {"Čeština", 5U}, {"bosanski", 0x141AU}}) {
+  for (auto [name, lgID] : {std::pair{"hrvatski", 26U},
+                            {"Deutsch", 7U},
+                            {"English", 9U},
+                            {"Čeština", 5U},
+                            {"bosanski", 0x141AU}}) {
     auto h = New<TXLgHeader>();
     h->SetName(name);
     h->LgID = lgID;
@@ -268,8 +269,8 @@ TEST(LanguageLists, SortPutsTheDefaultLanguageFirstThenNames) {
   list.SortLanguages();
   std::vector<std::string> names;
   for (int i = 0; i < list.Count(); ++i) names.push_back(list.Items(i).GetName());
-  EXPECT_EQ(names, (std::vector<std::string>{"English", "bosanski", "Deutsch", "hrvatski",
-                                             "Čeština"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"English", "bosanski", "Deutsch", "hrvatski", "Čeština"}));
 }
 
 TEST(LanguageLists, LocaleIdList) {

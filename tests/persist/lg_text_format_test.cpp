@@ -11,7 +11,8 @@ TEST(LanguageTextArguments, Conversions) {
     std::vector<TXTextArg> args;
     std::string expected;
   } cases[] = {
-      {"Setup will install %s in the following folder.", {"Corvessa"},
+      {"Setup will install %s in the following folder.",
+       {"Corvessa"},
        "Setup will install Corvessa in the following folder."},
       {"%s and %s", {"a", "b"}, "a and b"},
       {"%d|%u|%x|%X|%%", {-42, 42U, 255, 255}, "-42|42|ff|FF|%"},
