@@ -25,26 +25,6 @@ constexpr std::array<uint8_t, 256> MakeDigitValues() {
 }
 constexpr std::array<uint8_t, 256> kDigitValues = MakeDigitValues();
 
-// A key of one to eight hexadecimal digits, either case.
-std::optional<uint32_t> ParseKey(std::string_view key) {
-  if (key.empty() || key.size() > 8) return std::nullopt;
-  uint32_t value = 0;
-  for (const char c : key) {
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | digit;
-  }
-  return value;
-}
-
 // The text of a word table: UTF-16 with a byte-order mark is converted, a
 // UTF-8 byte-order mark dropped, anything else taken as UTF-8 (this host's
 // 8-bit code page).
@@ -64,6 +44,25 @@ std::string TableText(std::string bytes) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> ParseWordKey(std::string_view key) {
+  if (key.empty() || key.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : key) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | digit;
+  }
+  return value;
+}
 
 std::string EncodeWordValue(std::string_view text) {
   std::string value;
@@ -111,7 +110,7 @@ void TXW::LoadText(std::string_view text) {
     }
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::optional<uint32_t> key = ParseKey(line.substr(0, eq));
+    const std::optional<uint32_t> key = ParseWordKey(line.substr(0, eq));
     if (!key || *key == 0) continue;
     entries_.emplace_back(*key, std::string(line.substr(eq + 1)));
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,9 @@ class TStream;
 
 // The identifier under which a word table holds its language's LgID.
 inline constexpr uint32_t kWordLanguageID = 1;
+
+// A word key: one to eight hexadecimal digits, either case.
+std::optional<uint32_t> ParseWordKey(std::string_view key);
 
 // A stored value for a UTF-8 text: two base-36 digits per byte.
 std::string EncodeWordValue(std::string_view text);

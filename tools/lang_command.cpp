@@ -91,22 +91,6 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-std::optional<uint32_t> ParseKey(std::string_view key) {
-  if (key.size() != 8) return std::nullopt;
-  uint32_t value = 0;
-  for (const char c : key) {
-    const char u = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (u >= '0' && u <= '9') {
-      value = value << 4 | static_cast<uint32_t>(u - '0');
-    } else if (u >= 'A' && u <= 'F') {
-      value = value << 4 | static_cast<uint32_t>(u - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return value;
-}
-
 // The word table of the source: keys in upper case, values encoded. Word 1
 // is added first when the source has none.
 std::string WordTableOf(const std::string& source, std::string_view text, uint32_t lgID) {
@@ -124,7 +108,7 @@ std::string WordTableOf(const std::string& source, std::string_view text, uint32
     const size_t eq = line.find('=');
     const std::string_view keyText = line.substr(0, eq);
     const std::optional<uint32_t> key =
-        eq == std::string_view::npos ? std::nullopt : ParseKey(keyText);
+        eq == std::string_view::npos || keyText.size() != 8 ? std::nullopt : ParseWordKey(keyText);
     if (!key || *key == 0) {
       throw std::runtime_error(
           fmt::format("{}:{}: malformed key '{}' (8 hexadecimal digits, not 00000000, then '=')",
