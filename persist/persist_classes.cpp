@@ -3,6 +3,7 @@
 #include "core/class_info.h"
 #include "core/object_document.h"
 #include "persist/data_index.h"
+#include "persist/lg_objects.h"
 #include "persist/object_component.h"
 #include "persist/stream_object.h"
 #include "persist/xml_object_document.h"
@@ -22,6 +23,7 @@ void RegisterPersistClasses() {
   RegisterClass(TXObjectComponent::StaticClass());
   RegisterStreamObjectClasses();
   RegisterDataIndexClasses();
+  RegisterLanguageClasses();
   RegisterXmlObjectDocument();
 }
 

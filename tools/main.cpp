@@ -10,6 +10,7 @@
 #include "tools/commands.h"
 #include "tools/host_commands.h"
 #include "tools/inspect_command.h"
+#include "tools/lang_command.h"
 #include "tools/reg_command.h"
 #include "tools/version_commands.h"
 
@@ -45,6 +46,7 @@ constexpr Command kCommands[] = {
     {"file-version", "print the version a PE or ELF file carries", &FileVersionCommand},
     {"inspect", "print a container's structure as JSON, check or extract resources",
      &InspectCommand},
+    {"lang", "build a language file from plain text, or print one as JSON", &LangCommand},
 };
 
 }  // namespace

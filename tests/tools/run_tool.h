@@ -14,10 +14,12 @@ struct ToolResult {
   std::string out;
 };
 
-// `arguments` are appended to the tool's path as they are (quote them).
-inline ToolResult RunTool(const std::string& arguments) {
+// `arguments` are appended to the tool's path as they are (quote them). With
+// `withErrors` standard error is captured too, after standard output.
+inline ToolResult RunTool(const std::string& arguments, bool withErrors = false) {
   ToolResult r;
-  const std::string command = std::string(VELMORA_TOOL) + " " + arguments + " 2>/dev/null";
+  const std::string command =
+      std::string(VELMORA_TOOL) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
   std::array<char, 4096> buf;
