@@ -8,7 +8,7 @@ namespace vx {
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -31,26 +31,26 @@ std::optional<int> SmallNumber(std::string_view text, size_t& i) {
 
 // Parses the conversion after the "%" at `start`; on success `end` is the
 // position after it.
-std::optional<Spec> ParseSpec(std::string_view text, size_t start, size_t& end) {
-  Spec spec;
+std::optional<Directive> ParseDirective(std::string_view text, size_t start, size_t& end) {
+  Directive directive;
   size_t i = start + 1;
   for (; i < text.size() && (text[i] == '-' || text[i] == '0'); ++i) {
-    (text[i] == '-' ? spec.left : spec.zero) = true;
+    (text[i] == '-' ? directive.left : directive.zero) = true;
   }
   const std::optional<int> width = SmallNumber(text, i);
   if (!width) return std::nullopt;
-  spec.width = *width;
+  directive.width = *width;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    spec.precision = SmallNumber(text, i);
-    if (!spec.precision) return std::nullopt;
+    directive.precision = SmallNumber(text, i);
+    if (!directive.precision) return std::nullopt;
   }
   if (i >= text.size()) return std::nullopt;
   const char c = text[i];
   if (c != 's' && c != 'd' && c != 'u' && c != 'x' && c != 'X') return std::nullopt;
-  spec.conversion = c;
+  directive.conversion = c;
   end = i + 1;
-  return spec;
+  return directive;
 }
 
 std::string Digits(const TXTextArg& arg, char conversion, bool& negative) {
@@ -75,28 +75,28 @@ std::string Digits(const TXTextArg& arg, char conversion, bool& negative) {
   }
 }
 
-std::string Convert(const Spec& spec, const TXTextArg& arg) {
+std::string Convert(const Directive& directive, const TXTextArg& arg) {
   std::string body;
   bool negative = false;
-  if (spec.conversion == 's') {
+  if (directive.conversion == 's') {
     body = Digits(arg, 'd', negative);
     if (negative) body.insert(0, "-");
     negative = false;
-    if (spec.precision && body.size() > static_cast<size_t>(*spec.precision)) {
-      body.resize(static_cast<size_t>(*spec.precision));
+    if (directive.precision && body.size() > static_cast<size_t>(*directive.precision)) {
+      body.resize(static_cast<size_t>(*directive.precision));
     }
   } else {
-    body = Digits(arg, spec.conversion, negative);
+    body = Digits(arg, directive.conversion, negative);
     const bool numeric = !std::holds_alternative<std::string>(arg.Value());
-    if (numeric && spec.precision && body.size() < static_cast<size_t>(*spec.precision)) {
-      body.insert(0, static_cast<size_t>(*spec.precision) - body.size(), '0');
+    if (numeric && directive.precision && body.size() < static_cast<size_t>(*directive.precision)) {
+      body.insert(0, static_cast<size_t>(*directive.precision) - body.size(), '0');
     }
   }
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(directive.width);
   const size_t used = body.size() + (negative ? 1 : 0);
   std::string out;
-  if (used < width && !spec.left) {
-    const bool zeros = spec.zero && spec.conversion != 's' && !spec.precision;
+  if (used < width && !directive.left) {
+    const bool zeros = directive.zero && directive.conversion != 's' && !directive.precision;
     if (zeros) {
       if (negative) out += '-';
       out.append(width - used, '0');
@@ -106,7 +106,7 @@ std::string Convert(const Spec& spec, const TXTextArg& arg) {
   }
   if (negative) out += '-';
   out += body;
-  if (used < width && spec.left) out.append(width - used, ' ');
+  if (used < width && directive.left) out.append(width - used, ' ');
   return out;
 }
 
@@ -130,13 +130,13 @@ std::string FormatLgText(std::string_view pattern, std::span<const TXTextArg> ar
       continue;
     }
     size_t end = 0;
-    const std::optional<Spec> spec = ParseSpec(pattern, percent, end);
-    if (!spec) {
+    const std::optional<Directive> directive = ParseDirective(pattern, percent, end);
+    if (!directive) {
       out += '%';
       i = percent + 1;
       continue;
     }
-    if (next < args.size()) out += Convert(*spec, args[next]);  // missing: empty text
+    if (next < args.size()) out += Convert(*directive, args[next]);  // missing: empty text
     ++next;
     i = end;
   }
