@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/path_macros.h"
 #include "install/run_context.h"
 #include "persist/persist_classes.h"
 
@@ -49,6 +51,28 @@ TEST_F(Script, NewScriptsAndApplicationsCarryTheirDefaults) {
   TXUIAppItem& app = script_->AppItems.Add();
   EXPECT_EQ(app.LaunchOperation, "open");
   EXPECT_EQ(app.UIInfo.Count(), 0);
+}
+
+std::string ExpandT(const void*, std::string_view text) {
+  return ReplaceAll(std::string(text), "<t>", "/t/");
+}
+
+TEST_F(Script, ApplicationsExpandTheirPathFields) {
+  TXUIAppItem& app = script_->AppItems.Add();
+  for (std::string* field : {&app.Mutex, &app.Folder, &app.Launch, &app.LaunchParams, &app.UIExe,
+                             &app.UILog, &app.Title, &app.Icon, &app.WndTitle}) {
+    *field = "<t>x";
+  }
+  app.CleanFolders.SetText("<t>a\n<t>b");
+  RegisterMacroProvider(&ExpandT, this);
+  app.Prepare();
+  UnregisterMacroProvider(&ExpandT, this);
+  for (const std::string* field :
+       {&app.Mutex, &app.Folder, &app.Launch, &app.LaunchParams, &app.UIExe, &app.UILog}) {
+    EXPECT_EQ(*field, "/t/x");
+  }
+  for (const std::string* field : {&app.Title, &app.Icon, &app.WndTitle}) EXPECT_EQ(*field, "<t>x");
+  EXPECT_EQ(app.CleanFolders.Lines(), (std::vector<std::string>{"/t/a", "/t/b"}));
 }
 
 TEST_F(Script, ResetEmptiesTheScriptButKeepsTheDesignColours) {
