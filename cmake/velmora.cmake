@@ -1,12 +1,18 @@
 # velmora_library(NAME SOURCES ... DEPS ...)
 # One static library per source folder; headers sit beside the sources and
-# are included as "folder/file.h" from the repository root.
+# are included as "folder/file.h" from the repository root. A folder whose
+# name CMake reserves for a target of its own (install) gets the target
+# velmora_<name>; every library is reachable as velmora::<name>.
 function(velmora_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  add_library(velmora::${name} ALIAS ${name})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set(target ${name})
+  if(name STREQUAL "install")
+    set(target velmora_${name})
+  endif()
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(velmora::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # velmora_test(NAME LABEL SOURCES ... DEPS ...)

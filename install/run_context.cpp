@@ -1,0 +1,16 @@
+#include "install/run_context.h"
+
+namespace vx {
+
+void TXRunContext::Reset() {
+  const int32_t lgID = CurrentLgID;
+  *this = TXRunContext{};
+  CurrentLgID = lgID;
+}
+
+TXRunContext& RunContext() {
+  static TXRunContext context;
+  return context;
+}
+
+}  // namespace vx
