@@ -11,11 +11,12 @@
 #include "core/localized.h"
 #include "install/enums.h"
 #include "install/path_fields.h"
+#include "persist/data_storable.h"
 #include "persist/stream_object.h"
 
 namespace vx {
 
-class TXUICustomItem : public TXLocalizedPersistent {
+class TXUICustomItem : public TXLocalizedPersistent, public virtual IXDataStorable {
   VX_CLASS(TXUICustomItem, TXLocalizedPersistent)
  public:
   uint8_t LogIdx = 0;  // undo log receiving the inverse
@@ -28,8 +29,9 @@ class TXUICustomItem : public TXLocalizedPersistent {
   std::string UpgFromVer;  // stored and copied only
   std::string UpgToVer;    // stored and copied only
 
-  // Whether bulk data is written together with the item.
-  virtual void SetStoreData(bool value) { (void)value; }
+  // Whether bulk data is written together with the item; a filer clears it
+  // so that a file's content travels as its own resource.
+  void SetStoreData(bool value) override { (void)value; }
   // Replaces the path-like fields by their macro-expanded forms.
   virtual void Prepare() {}
   // Performs the action; answers success and, when an inverse was recorded,

@@ -134,9 +134,6 @@ bool TXRStreamFilerGroup::SaveIndexedData(TXRStream& c, IXWorker* progress, TObj
         TMemoryStream xml;
         WriteXml(data, xml);
         c.WriteResource(-3, xml, true, progress);
-      } else if (data == nullptr) {
-        // Nothing bound: an empty resource keeps the next entries' slots.
-        if (!c.AddResourceFromBuffer(0, nullptr, progress, 0)) Raise(kErrWrite);
       } else if (!(item != nullptr ? SaveCustomItemData(*item, entry)
                                    : SaveCustomRootData(entry))) {
         return false;
