@@ -32,45 +32,6 @@ class InstallModel : public ::testing::Test {
   }
 };
 
-const char* const kItemClasses[] = {
-    "TXUICustomItem",
-    "TXUITextItem",
-    "TXUIComponentItem",
-    "TXUIFolderItem",
-    "TXUIDelFolderItem",
-    "TXUICustomFileItem",
-    "TXUIFileItem",
-    "TXUITextFileItem",
-    "TXUICopyFileItem",
-    "TXUIDelFileItem",
-    "TXUIRenameFileItem",
-    "TXUIExecuteItem",
-    "TXUICustomFilesItem",
-    "TXUICopyFilesItem",
-    "TXUIDelFilesItem",
-    "TXUIRenameFilesItem",
-    "TXUICustomGroupItem",
-    "TXUIGroupItem",
-    "TXUIDelGroupItem",
-    "TXUIIconItem",
-    "TXUIDelIconItem",
-    "TXUICustomXIniItem",
-    "TXUIXIniItem",
-    "TXUIDelXIniItem",
-    "TXUICustomRegItem",
-    "TXUIRegKeyItem",
-    "TXUIDelRegKeyItem",
-    "TXUICustomRegValItem",
-    "TXUIRegValItem",
-    "TXUIDelRegValItem",
-    "TXUISysParametersItem",
-    "TXUISysProfilesItem",
-    "TXUIMessageItem",
-    "TXUICustomSearchVersionItem",
-    "TXUIFolderSearchVersionItem",
-    "TXUIRegSearchVersionItem",
-};
-
 // Every class a script or undo log stores as an object of its own.
 std::vector<const char*> StoredClasses() {
   std::vector<const char*> classes(std::begin(kItemClasses), std::end(kItemClasses));

@@ -15,6 +15,46 @@
 
 namespace vx::test {
 
+// Every item class, by name.
+inline constexpr const char* kItemClasses[] = {
+    "TXUICustomItem",
+    "TXUITextItem",
+    "TXUIComponentItem",
+    "TXUIFolderItem",
+    "TXUIDelFolderItem",
+    "TXUICustomFileItem",
+    "TXUIFileItem",
+    "TXUITextFileItem",
+    "TXUICopyFileItem",
+    "TXUIDelFileItem",
+    "TXUIRenameFileItem",
+    "TXUIExecuteItem",
+    "TXUICustomFilesItem",
+    "TXUICopyFilesItem",
+    "TXUIDelFilesItem",
+    "TXUIRenameFilesItem",
+    "TXUICustomGroupItem",
+    "TXUIGroupItem",
+    "TXUIDelGroupItem",
+    "TXUIIconItem",
+    "TXUIDelIconItem",
+    "TXUICustomXIniItem",
+    "TXUIXIniItem",
+    "TXUIDelXIniItem",
+    "TXUICustomRegItem",
+    "TXUIRegKeyItem",
+    "TXUIDelRegKeyItem",
+    "TXUICustomRegValItem",
+    "TXUIRegValItem",
+    "TXUIDelRegValItem",
+    "TXUISysParametersItem",
+    "TXUISysProfilesItem",
+    "TXUIMessageItem",
+    "TXUICustomSearchVersionItem",
+    "TXUIFolderSearchVersionItem",
+    "TXUIRegSearchVersionItem",
+};
+
 // Gives every writable scalar property of `obj` (and of its nested objects
 // and collections, which get one filled item each) a value distinct from its
 // current one, and memory streams some bytes; `salt` varies the values

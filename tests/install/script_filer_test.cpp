@@ -146,6 +146,36 @@ TEST_F(ScriptFiler, MergingAppendsTheOtherScriptsItemsInOrder) {
   EXPECT_EQ(script->Items.Count(), 6);  // unchanged
 }
 
+// One item of every class, every published property away from its default,
+// through a script and through an undo log.
+TEST_F(ScriptFiler, EveryItemClassRoundTripsWithEveryProperty) {
+  auto script = New<TXInstall>();
+  auto undo = New<TXUndo>();
+  int salt = 0;
+  for (const char* name : test::kItemClasses) {
+    for (TXCustomUI* owner :
+         {static_cast<TXCustomUI*>(script.get()), static_cast<TXCustomUI*>(undo.get())}) {
+      std::unique_ptr<TObject> item = GetClass(name).Create();
+      test::FillProperties(*item, ++salt);
+      owner->Items.TXCustomObjectList::Add(std::move(item));
+    }
+  }
+  TXRawStringStream scriptBytes(Save<TXInstallFiler>(*script));
+  auto scriptBack = New<TXInstall>();
+  ASSERT_TRUE(LoadScript(*scriptBack, scriptBytes)) << LastErrorCode();
+  TXRawStringStream undoBytes(Save<TXUninstallFiler>(*undo));
+  auto undoBack = New<TXUndo>();
+  ASSERT_TRUE(LoadObject<TXUninstallFiler>(*undoBack, 0, undoBytes)) << LastErrorCode();
+  for (auto [saved, loaded] : {std::pair<TXCustomUI*, TXCustomUI*>{script.get(), scriptBack.get()},
+                               {undo.get(), undoBack.get()}}) {
+    ASSERT_EQ(loaded->Items.Count(), saved->Items.Count());
+    for (int i = 0; i < saved->Items.Count(); ++i) {
+      test::ExpectSameProperties(saved->Items.Items(i), loaded->Items.Items(i),
+                                 std::string(saved->Items.Items(i).ClassName()));
+    }
+  }
+}
+
 TEST_F(ScriptFiler, OtherRootsGetNoGroup) {
   auto filer = New<TXInstallFiler>();
   auto item = New<TXUITextItem>();
