@@ -22,6 +22,8 @@
 namespace vx {
 
 class TComponent;
+class TObject;
+class TXPropInfo;
 class TStream;
 
 // Objects nested deeper than this fail the document: it guards the stack
@@ -48,6 +50,11 @@ void ReadXmlObjectDocument(TComponent& wrapper, std::string document);
 bool WriteXmlDocumentStream(TComponent& wrapper, TStream& stream, bool raise);
 bool ReadXmlDocumentStream(TComponent& wrapper, TStream& stream, bool raise);
 std::string XmlDocumentText(TComponent& wrapper);
+
+// The text a scalar or string-list property is stored with: decimal
+// integers, enumeration identifiers, "[a,b]" sets, floats with ".", the
+// text of strings and string lists; empty for other kinds.
+std::string PropertyText(const TObject& obj, const TXPropInfo& p);
 bool ReadXmlDocumentText(TComponent& wrapper, std::string_view text, bool raise);
 
 // The whole content of a stream, read from its start.

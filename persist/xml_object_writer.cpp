@@ -37,31 +37,10 @@ std::string_view IntegerText(const TXPropInfo& p, int64_t value, char (&buffer)[
 // The text of a scalar or string-list property.
 void WriteValue(const TObject& obj, const TXPropInfo& p, pugi::xml_node element) {
   char buffer[24];
-  switch (p.Kind()) {
-    case TXTypeKind::Integer:
-    case TXTypeKind::Int64:
-      SetText(element, IntegerText(p, p.GetOrdinal(obj), buffer));
-      break;
-    case TXTypeKind::Enumeration: {
-      const std::string_view name = p.EnumType()->NameOf(p.GetOrdinal(obj));
-      if (name.empty()) throw std::out_of_range("value of " + p.Name() + " outside its type");
-      SetText(element, name);
-      break;
-    }
-    case TXTypeKind::Set:
-      SetText(element, SetToText(*p.EnumType(), p.GetOrdinal(obj)));
-      break;
-    case TXTypeKind::Float:
-      SetText(element, FormatFloat(p.GetFloat(obj)));
-      break;
-    case TXTypeKind::String:
-      SetText(element, p.GetString(obj));
-      break;
-    case TXTypeKind::StringList:
-      SetText(element, static_cast<const TStrings*>(p.GetObject(obj))->Text());
-      break;
-    default:
-      break;
+  if (p.Kind() == TXTypeKind::Integer || p.Kind() == TXTypeKind::Int64) {
+    SetText(element, IntegerText(p, p.GetOrdinal(obj), buffer));  // no allocation: the hot path
+  } else {
+    SetText(element, PropertyText(obj, p));
   }
 }
 
@@ -156,6 +135,30 @@ class StreamWriter final : public pugi::xml_writer {
 };
 
 }  // namespace
+
+std::string PropertyText(const TObject& obj, const TXPropInfo& p) {
+  char buffer[24];
+  switch (p.Kind()) {
+    case TXTypeKind::Integer:
+    case TXTypeKind::Int64:
+      return std::string(IntegerText(p, p.GetOrdinal(obj), buffer));
+    case TXTypeKind::Enumeration: {
+      const std::string_view name = p.EnumType()->NameOf(p.GetOrdinal(obj));
+      if (name.empty()) throw std::out_of_range("value of " + p.Name() + " outside its type");
+      return std::string(name);
+    }
+    case TXTypeKind::Set:
+      return SetToText(*p.EnumType(), static_cast<uint64_t>(p.GetOrdinal(obj)));
+    case TXTypeKind::Float:
+      return FormatFloat(p.GetFloat(obj));
+    case TXTypeKind::String:
+      return p.GetString(obj);
+    case TXTypeKind::StringList:
+      return static_cast<const TStrings*>(p.GetObject(obj))->Text();
+    default:
+      return {};
+  }
+}
 
 void WriteXmlObjectDocument(TComponent& wrapper, TStream& out) {
   pugi::xml_document doc;

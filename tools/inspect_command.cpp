@@ -6,8 +6,6 @@
 // decompressed bytes to standard output.
 #include "tools/inspect_command.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -20,6 +18,7 @@
 #include "persist/file_stream.h"
 #include "persist/memory_stream.h"
 #include "tools/json_writer.h"
+#include "tools/sha256.h"
 
 namespace vx::tools {
 
@@ -77,17 +76,6 @@ InspectOptions ParseInspect(std::span<const std::string_view> args) {
     throw std::invalid_argument(
         "usage: velmora inspect FILE [--base N] [--check] [--extract G:H:R]");
   return o;
-}
-
-std::string Sha256Hex(std::span<const uint8_t> bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
 }
 
 void WriteStructure(JsonWriter& j, const TXQStream& c, bool scanOk, int32_t error) {

@@ -12,6 +12,7 @@
 #include "tools/inspect_command.h"
 #include "tools/lang_command.h"
 #include "tools/reg_command.h"
+#include "tools/script_command.h"
 #include "tools/version_commands.h"
 
 namespace vx::tools {
@@ -47,6 +48,7 @@ constexpr Command kCommands[] = {
     {"inspect", "print a container's structure as JSON, check or extract resources",
      &InspectCommand},
     {"lang", "build a language file from plain text, or print one as JSON", &LangCommand},
+    {"script", "print an install script or undo log as JSON", &ScriptCommand},
 };
 
 }  // namespace

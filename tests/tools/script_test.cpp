@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <fmt/core.h>
+
+#include "../persist/temp_dir.h"
+#include "install/items.h"
+#include "install/script.h"
+#include "install/script_filer.h"
+#include "persist/persist_classes.h"
+#include "run_tool.h"
+
+namespace vx {
+namespace {
+
+std::string Sha256(std::string_view s) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(s.data(), s.size(), d, &n, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < n; ++i) hex += fmt::format("{:02x}", d[i]);
+  return hex;
+}
+
+class ScriptDump : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterPersistClasses();
+    RegisterInstallClasses();
+  }
+
+  std::filesystem::path WriteScript(bool asUndo) {
+    std::unique_ptr<TXCustomUI> script;
+    if (asUndo) {
+      script = New<TXUndo>();
+    } else {
+      auto install = New<TXInstall>();
+      install->Title = "Corvessa \"5\"";
+      script = std::move(install);
+    }
+    script->Design->TopImage->DataStream.Assign("top");
+    auto& file = script->Items.Add(New<TXUIFileItem>());
+    file.FileName = "<install>corvessa.bin";
+    file.Data->DataStream.Assign("file content");
+    auto& reg = script->Items.Add(New<TXUIRegValItem>());
+    reg.KeyName = "Software\\Maker";
+    const auto path = dir_ / (asUndo ? "undo.dat" : "setup.dat");
+    const bool ok = asUndo ? SaveObjectToFile<TXUninstallFiler>(*script, 0, path)
+                           : SaveObjectToFile<TXInstallFiler>(*script, 0, path);
+    EXPECT_TRUE(ok);
+    return path;
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(ScriptDump, PrintsTheScriptAsJson) {
+  const auto path = WriteScript(false);
+  const auto r = test::RunTool("script dump " + path.string());
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(R"({"root":{"class":"TXInstall",)", 0), 0U) << r.out;
+  EXPECT_NE(r.out.find(R"("Title":"Corvessa \"5\"")"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("AppItems":[])"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("Design":{"class":"TXUIDesignObject",)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("topImageSha256":")" + Sha256("top") + "\""), std::string::npos);
+  EXPECT_NE(r.out.find(R"("items":[{"class":"TXUIFileItem",)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("FileName":"<install>corvessa.bin")"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("Condition":"[cdAlways]")"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("dataSha256":")" + Sha256("file content") + "\"}"), std::string::npos);
+  EXPECT_NE(r.out.find(R"({"class":"TXUIRegValItem",)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("RootID":"2147483649")"), std::string::npos) << r.out;
+}
+
+TEST_F(ScriptDump, UndoLogsAndRefusedFiles) {
+  const auto undo = WriteScript(true);
+  std::filesystem::resize_file(undo, std::filesystem::file_size(undo) - 16);  // no end record
+  const auto asUndo = test::RunTool("script dump " + undo.string() + " --undo");
+  EXPECT_EQ(asUndo.status, 0);
+  EXPECT_EQ(asUndo.out.rfind(R"({"root":{"class":"TXUndo",)", 0), 0U) << asUndo.out;
+  // The install filer is strict: the same file is refused with 47.
+  const auto refused = test::RunTool("script dump " + undo.string(), true);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("error 47"), std::string::npos) << refused.out;
+  EXPECT_EQ(test::RunTool("script dump " + (dir_ / "missing.dat").string()).status, 1);
+  EXPECT_EQ(test::RunTool("script").status, 2);
+}
+
+}  // namespace
+}  // namespace vx
