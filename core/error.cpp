@@ -20,7 +20,9 @@ Registry& TheRegistry() {
   return registry;
 }
 
-bool InRange(int32_t code) { return code >= 0 && code < 64; }
+bool InRange(int32_t code) {
+  return code >= 0 && code < 64;
+}
 
 // Marks the code as seen and tells whether the raise set selects it. Called
 // with the lock held.
@@ -123,6 +125,11 @@ void RaiseLastError() {
     }
   }
   throw EXError(code);
+}
+
+void RaiseError(int32_t code) {
+  RecordErrorIfNone(code, 0, {}, true);
+  throw EXError(code);  // only reached when the registry is shut down
 }
 
 void RaiseIfSelected() {

@@ -18,22 +18,22 @@ namespace vx {
 
 // Error codes recorded by the framework.
 enum : int32_t {
-  kErrItemSkipped = -1,      // a collection item was skipped by the item filter
+  kErrItemSkipped = -1,  // a collection item was skipped by the item filter
   kErrNone = 0,
-  kErrUnspecified = 3,       // a raise with no code recorded; also after shut-down
-  kErrFileOpen = 4,          // a file could not be opened or created
-  kErrInstallItem = 5,       // an install item failed
-  kErrCreateFolder = 20,     // a folder could not be created
-  kErrWriteFile = 30,        // a file could not be written, or a shortcut made
-  kErrFileMissing = 31,      // a file to load does not exist
-  kErrChecksum = 40,         // a checksum could not be computed
-  kErrSignature = 41,        // wrong record signature or checksum mismatch
-  kErrVersion = 42,          // container version or file header not as expected
-  kErrRead = 44,             // reading failed
-  kErrWrite = 45,            // writing failed
-  kErrScan = 46,             // container scan failed; container marked damaged
-  kErrNoEndRecord = 47,      // container chain has no end record
-  kErrServerStatus = 1003,   // the server answered with status 3
+  kErrUnspecified = 3,      // a raise with no code recorded; also after shut-down
+  kErrFileOpen = 4,         // a file could not be opened or created
+  kErrInstallItem = 5,      // an install item failed
+  kErrCreateFolder = 20,    // a folder could not be created
+  kErrWriteFile = 30,       // a file could not be written, or a shortcut made
+  kErrFileMissing = 31,     // a file to load does not exist
+  kErrChecksum = 40,        // a checksum could not be computed
+  kErrSignature = 41,       // wrong record signature or checksum mismatch
+  kErrVersion = 42,         // container version or file header not as expected
+  kErrRead = 44,            // reading failed
+  kErrWrite = 45,           // writing failed
+  kErrScan = 46,            // container scan failed; container marked damaged
+  kErrNoEndRecord = 47,     // container chain has no end record
+  kErrServerStatus = 1003,  // the server answered with status 3
 };
 
 // The exception the raise flag turns a recorded failure into. Its message is
@@ -70,15 +70,14 @@ struct TXErrorData {
 };
 
 void ClearError();
-int32_t LastErrorCode();      // 3 after the registry has been shut down
+int32_t LastErrorCode();  // 3 after the registry has been shut down
 int32_t LastErrorSubCode();
 std::string LastErrorText();
 TXErrorData LastErrorData();  // a copy of the whole record
 
 // Overwrites the record. Throws EXError when `raise` is set or the code is in
 // the raise set.
-void RecordError(int32_t code, int32_t subCode = 0, std::string_view text = {},
-                 bool raise = false);
+void RecordError(int32_t code, int32_t subCode = 0, std::string_view text = {}, bool raise = false);
 // Sets the record only when no code is recorded; with `raise` it throws the
 // code now recorded (which may be the earlier one).
 void RecordErrorIfNone(int32_t code, int32_t subCode = 0, std::string_view text = {},
@@ -91,6 +90,10 @@ bool CheckResultKeep(bool ok, int32_t code, int32_t subCode = 0, bool raise = fa
                      std::string_view text = {});
 // Throws EXError with the recorded code; a code of 0 is first set to 3.
 [[noreturn]] void RaiseLastError();
+// Records `code` unless a code is already recorded, then throws EXError with
+// the recorded one: how inner steps hand the most specific failure up to the
+// guard of their operation.
+[[noreturn]] void RaiseError(int32_t code);
 // When a code is recorded: marks it seen and throws it if the raise set selects
 // it. Code 0 in the set selects every code below 64; codes of 64 and more (and
 // negative codes) are selected by 0 or 3.

@@ -12,25 +12,6 @@ namespace vx {
 
 using namespace container;
 
-namespace {
-
-// Records `code` unless a code is already recorded, and raises the recorded
-// one: the most specific failure travels up to the operation's guard.
-[[noreturn]] void Raise(int32_t code) {
-  RecordErrorIfNone(code, 0, {}, true);
-  throw EXError(code);  // only reached when the registry is shut down
-}
-
-// Runs an operation body the way every container operation does: the record
-// is cleared, inner failures raise their code, and the result is false with
-// `summary` recorded when nothing more specific was.
-template <class Body>
-bool Guard(int32_t summary, bool raise, Body&& body) {
-  return GuardedOperation(summary, raise, std::forward<Body>(body));
-}
-
-}  // namespace
-
 void TXRStream::Reset() {
   file_.reset();
   stream_ = nullptr;
@@ -89,25 +70,40 @@ int64_t TXRStream::Here() const {
 
 void TXRStream::ReadAt(int64_t offset, void* buffer, int64_t count) {
   stream_->SetPosition(base_ + offset);
-  if (stream_->Read(buffer, count) != count) Raise(kErrRead);
+  if (stream_->Read(buffer, count) != count) RaiseError(kErrRead);
 }
 
 void TXRStream::WriteAt(int64_t offset, const void* buffer, int64_t count) {
   stream_->SetPosition(base_ + offset);
-  if (stream_->Write(buffer, count) != count) Raise(kErrWrite);
+  if (stream_->Write(buffer, count) != count) RaiseError(kErrWrite);
+}
+
+void TXRStream::EncodeEndRecord(uint8_t* rec) const {
+  std::memset(rec, 0, kLinkSize);
+  PutU32(rec, sigEnd_);
+}
+
+void TXRStream::EncodeLinkRecord(uint8_t* rec, int64_t next) const {
+  PutU32(rec, sigLink_);
+  PutI64(rec + 8, next);
+  PutU32(rec + 4, CrcOfBuffer(rec + 8, 8));
+}
+
+void TXRStream::EncodeGroupRecord(const TXRGroupObject& group, uint8_t* rec) const {
+  group.EncodeBody(rec + 8);
+  PutU32(rec, sigGroup_);
+  PutU32(rec + 4, CrcOfBuffer(rec + 8, kGroupBodySize));
 }
 
 void TXRStream::WriteEndRecord(int64_t offset) {
-  uint8_t rec[kLinkSize] = {};
-  PutU32(rec, sigEnd_);
+  uint8_t rec[kLinkSize];
+  EncodeEndRecord(rec);
   WriteAt(offset, rec, kLinkSize);
 }
 
 void TXRStream::WriteLinkRecord(int64_t offset, int64_t next) {
-  uint8_t rec[kLinkSize] = {};
-  PutU32(rec, sigLink_);
-  PutI64(rec + 8, next);
-  PutU32(rec + 4, CrcOfBuffer(rec + 8, 8));
+  uint8_t rec[kLinkSize];
+  EncodeLinkRecord(rec, next);
   WriteAt(offset, rec, kLinkSize);
 }
 
@@ -142,14 +138,14 @@ bool TXRStream::ReadFileHeader() {
     info.Param1 = GetU32(body + 16);
     info.Param2 = GetU32(body + 20);
     info.Name = GetName(body + 24, kNameMax);
-    if (info.Version != kFormatVersion) Raise(kErrVersion);
+    if (info.Version != kFormatVersion) RaiseError(kErrVersion);
     if (GetU32(rec) != sigFile_ || GetU32(rec + 4) != CrcOfBuffer(body, kFileBodySize)) {
-      Raise(kErrSignature);
+      RaiseError(kErrSignature);
     }
     info_ = info;
     bool accept = true;
     if (OnCheckHeader) OnCheckHeader(*this, accept);
-    if (!accept) Raise(kErrSignature);
+    if (!accept) RaiseError(kErrSignature);
     ok = true;
   } catch (const std::exception&) {
     RecordErrorIfNone(kErrRead);
@@ -336,13 +332,13 @@ bool TXQStream::ReadStructure(IXWorker* progress) {
         endSeen_ = true;
         break;
       }
-      if (sig != sigLink_) Raise(kErrSignature);
+      if (sig != sigLink_) RaiseError(kErrSignature);
       const int64_t next = GetI64(link + 8);
       if (next == 0) break;
-      if (GetU32(link + 4) != CrcOfBuffer(link + 8, 8)) Raise(kErrSignature);
+      if (GetU32(link + 4) != CrcOfBuffer(link + 8, 8)) RaiseError(kErrSignature);
       // A link must move forward past itself and a record signature, or the
       // scan could run in circles.
-      if (next < tail_ + kLinkSize + 8) Raise(kErrScan);
+      if (next < tail_ + kLinkSize + 8) RaiseError(kErrScan);
       ReadRecord(tail_ + kLinkSize, next, progress);
       tail_ = next;
     }
@@ -362,13 +358,13 @@ void TXQStream::ReadRecord(int64_t offset, int64_t next, IXWorker* progress) {
   if (sig == sigGroup_) {
     uint8_t body[kGroupBodySize];
     ReadAt(offset + 8, body, kGroupBodySize);
-    if (GetU32(head + 4) != CrcOfBuffer(body, kGroupBodySize)) Raise(kErrSignature);
+    if (GetU32(head + 4) != CrcOfBuffer(body, kGroupBodySize)) RaiseError(kErrSignature);
     auto group = std::make_unique<TXQGroupObject>();
     group->DecodeBody(body);
     group->Position = offset;
     group->Loaded = true;
     if (group->DataSize < 0 || group->DataSize > next - offset - kGroupRecordSize) {
-      Raise(kErrRead);
+      RaiseError(kErrRead);
     }
     TXRGroupObject* target = groups_.FindByID(group->ID);
     if (target == nullptr) {
@@ -389,16 +385,16 @@ void TXQStream::ReadRecord(int64_t offset, int64_t next, IXWorker* progress) {
   if (sig == sigHeader_) {
     uint8_t body[kHeaderBodySize];
     ReadAt(offset + 8, body, kHeaderBodySize);
-    if (GetU32(head + 4) != CrcOfBuffer(body, kHeaderBodySize)) Raise(kErrSignature);
+    if (GetU32(head + 4) != CrcOfBuffer(body, kHeaderBodySize)) RaiseError(kErrSignature);
     auto header = std::make_unique<TXQHeaderObject>();
     header->DecodeBody(body);
     header->Position = offset;
     header->Loaded = true;
     const int64_t tableSize = kResRecSize * header->Count;
-    if (tableSize > next - offset - kHeaderRecordSize) Raise(kErrRead);
+    if (tableSize > next - offset - kHeaderRecordSize) RaiseError(kErrRead);
     std::vector<uint8_t> table(static_cast<size_t>(tableSize));
     ReadAt(offset + kHeaderRecordSize, table.data(), tableSize);
-    if (header->TableCRC != CrcOfBuffer(table.data(), tableSize)) Raise(kErrSignature);
+    if (header->TableCRC != CrcOfBuffer(table.data(), tableSize)) RaiseError(kErrSignature);
     header->DecodeTable(table.data());
     GroupForHeader(header->GroupID).Headers.push_back(std::move(header));
   }
@@ -408,22 +404,20 @@ void TXQStream::ReadRecord(int64_t offset, int64_t next, IXWorker* progress) {
 void TXQStream::ReadGroupData(TXRGroupObject& group, int64_t offset, IXWorker* progress) {
   if (!ReadCrcBlockToStream(*stream_, group.Data, true, group.DataSize,
                             base_ + offset + kGroupRecordSize, group.DataCRC, true, progress)) {
-    Raise(kErrRead);
+    RaiseError(kErrRead);
   }
 }
 
 void TXQStream::WriteGroupRecord(TXRGroupObject& group, TStream& compressedData) {
   uint8_t rec[kGroupRecordSize];
-  group.EncodeBody(rec + 8);
-  PutU32(rec, sigGroup_);
-  PutU32(rec + 4, CrcOfBuffer(rec + 8, kGroupBodySize));
+  EncodeGroupRecord(group, rec);
   WriteAt(group.Position, rec, kGroupRecordSize);
   if (group.DataSize > 0) stream_->CopyFrom(compressedData, 0);
 }
 
 bool TXQStream::AddGroup(uint32_t id, std::string_view name, IXWorker* progress, TStream* data) {
   if (!IsWritable()) return false;
-  return Guard(kErrWrite, false, [&] {
+  return GuardedOperation(kErrWrite, false, [&] {
     auto group = std::make_unique<TXQGroupObject>();
     group->Loaded = true;
     WriteEndRecord(tail_);
@@ -434,7 +428,7 @@ bool TXQStream::AddGroup(uint32_t id, std::string_view name, IXWorker* progress,
     TMemoryStream compressed;
     TXBlockInfo block;
     if (!WriteCrcBlockFromMemory(compressed, group->Data, 2, block, true, progress)) {
-      Raise(kErrWrite);
+      RaiseError(kErrWrite);
     }
     group->DataCRC = block.Crc;
     group->DataSize = block.StoredSize;
@@ -464,7 +458,7 @@ bool TXQStream::BeginHeader(uint32_t groupID, uint32_t headerKind, IXWorker* pro
                             uint16_t count) {
   (void)progress;
   if (!IsWritable() || writing_ != nullptr) return false;
-  return Guard(kErrWrite, false, [&] {
+  return GuardedOperation(kErrWrite, false, [&] {
     WriteEndRecord(tail_);
     auto header = std::make_unique<TXQHeaderObject>();
     header->Position = tail_ + kLinkSize;
@@ -509,7 +503,7 @@ bool TXQStream::EndHeader(IXWorker* progress) {
   (void)progress;
   if (!IsWritable() || writing_ == nullptr) return false;
   std::unique_ptr<TXRHeaderObject> header = std::move(writing_);
-  return Guard(kErrWrite, false, [&] {
+  return GuardedOperation(kErrWrite, false, [&] {
     const int64_t end = Here();
     WriteHeaderRecord(*header);
     WriteLinkRecord(tail_, end);
@@ -524,10 +518,10 @@ bool TXQStream::ReadResource(const TXRHeaderObject& header, uint16_t index, IXWo
                              TStream& dest) {
   if (!IsReadable() || index >= header.Count || index >= header.Table.size()) return false;
   lastReadCount_ = static_cast<int16_t>(header.Count);
-  return Guard(kErrRead, false, [&] {
+  return GuardedOperation(kErrRead, false, [&] {
     const TXRResRec& entry = header.Table[index];
     const int64_t before = header.DataOffset(index);
-    if (before < 0) Raise(kErrRead);
+    if (before < 0) RaiseError(kErrRead);
     const int64_t offset =
         header.Position + kHeaderRecordSize + kResRecSize * header.Count + before;
     return ReadCrcBlockToStream(*stream_, dest, entry.ID < 0, entry.Size, base_ + offset, entry.CRC,
@@ -572,16 +566,14 @@ bool TXQStream::OpenFileForAppend(uint8_t flags, const std::filesystem::path& fi
 bool TXQStream::CopyTo(TStream& target, IXWorker* progress, bool raise) {
   (void)progress;
   if (!IsReadable()) return CheckResult(false, kErrRead, 0, raise);
-  return Guard(kErrWrite, raise, [&] {
+  return GuardedOperation(kErrWrite, raise, [&] {
     std::vector<uint8_t> head(kFirstLinkOffset);
     ReadAt(0, head.data(), kFirstLinkOffset);
     target.SetPosition(0);
     target.WriteBuffer(head.data(), kFirstLinkOffset);
     auto link = [&](int64_t recordSize) {
-      uint8_t rec[kLinkSize] = {};
-      PutU32(rec, sigLink_);
-      PutI64(rec + 8, target.Position() + kLinkSize + recordSize);
-      PutU32(rec + 4, CrcOfBuffer(rec + 8, 8));
+      uint8_t rec[kLinkSize];
+      EncodeLinkRecord(rec, target.Position() + kLinkSize + recordSize);
       target.WriteBuffer(rec, kLinkSize);
     };
     auto copy = [&](int64_t offset, int64_t size) {
@@ -597,9 +589,7 @@ bool TXQStream::CopyTo(TStream& target, IXWorker* progress, bool raise) {
         fresh.ID = group.ID;
         link(kGroupRecordSize);
         uint8_t rec[kGroupRecordSize];
-        fresh.EncodeBody(rec + 8);
-        PutU32(rec, sigGroup_);
-        PutU32(rec + 4, CrcOfBuffer(rec + 8, kGroupBodySize));
+        EncodeGroupRecord(fresh, rec);
         target.WriteBuffer(rec, kGroupRecordSize);
       } else {
         link(kGroupRecordSize + group.DataSize);
@@ -608,13 +598,13 @@ bool TXQStream::CopyTo(TStream& target, IXWorker* progress, bool raise) {
       for (const auto& header : group.Headers) {
         if (!header->Loaded || header->Deleted()) continue;
         const int64_t size = header->TotalSize();
-        if (size < 0) Raise(kErrRead);
+        if (size < 0) RaiseError(kErrRead);
         link(size);
         copy(header->Position, size);
       }
     }
-    uint8_t end[kLinkSize] = {};
-    PutU32(end, sigEnd_);
+    uint8_t end[kLinkSize];
+    EncodeEndRecord(end);
     target.WriteBuffer(end, kLinkSize);
     return true;
   });

@@ -149,6 +149,11 @@ class TXRStream : public TXPersistent {
   void WriteAt(int64_t offset, const void* buffer, int64_t count);
   void WriteEndRecord(int64_t offset);
   void WriteLinkRecord(int64_t offset, int64_t next);
+  // The bytes of an end record, a link record and a group record (without
+  // its data), for the container's own stream or a copy's.
+  void EncodeEndRecord(uint8_t* rec) const;
+  void EncodeLinkRecord(uint8_t* rec, int64_t next) const;
+  void EncodeGroupRecord(const TXRGroupObject& group, uint8_t* rec) const;
   int64_t Here() const;  // the stream position relative to the base
 
   uint32_t sigBase_ = 0;

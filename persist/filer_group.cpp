@@ -12,11 +12,6 @@ namespace vx {
 
 namespace {
 
-[[noreturn]] void Raise(int32_t code) {
-  RecordErrorIfNone(code, 0, {}, true);
-  throw EXError(code);
-}
-
 int ItemCount(TObject* items) {
   if (auto* c = dynamic_cast<TCollection*>(items)) return c->Count();
   if (auto* l = dynamic_cast<TXCustomObjectList*>(items)) return l->Count();
@@ -30,7 +25,7 @@ TObject& ItemAt(TObject* items, int index) {
 
 // The object as an XML object document in a fresh memory stream.
 void WriteXml(TObject* obj, TMemoryStream& stream) {
-  if (!ObjectToXML(obj, stream, false)) Raise(kErrWrite);
+  if (!ObjectToXML(obj, stream, false)) RaiseError(kErrWrite);
 }
 
 }  // namespace
@@ -76,11 +71,11 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream& c, IXWorker* progress) {
     if (c.Groups().Current == nullptr) c.AddGroupByName(Name, nullptr, true, progress);
     if (SaveOptions.Contains(1)) {
       TXProgressPart step(progress);
-      if (!SaveRoot(c, progress)) Raise(kErrWrite);
+      if (!SaveRoot(c, progress)) RaiseError(kErrWrite);
     }
     for (int i = 0; i < ItemCount(Items); ++i) {
       TXProgressPart step(progress);
-      if (!SaveItem(ItemAt(Items, i), c, progress)) Raise(kErrWrite);
+      if (!SaveItem(ItemAt(Items, i), c, progress)) RaiseError(kErrWrite);
     }
     return true;
   } catch (const std::exception&) {
@@ -95,13 +90,13 @@ bool TXRStreamFilerGroup::SaveRoot(TXRStream& c, IXWorker* progress) {
       return c.WriteHeaderWithStream(Name, RootHeaderKind, empty, 0, true, progress);
     }
     DataIndex->Clear();
-    if (!PrepareRoot()) Raise(kErrWrite);
+    if (!PrepareRoot()) RaiseError(kErrWrite);
     if (auto* storable = dynamic_cast<IXDataStorable*>(Root)) {
       storable->SetStoreData(SaveOptions.Contains(3));
     }
     TMemoryStream xml;
     WriteXml(Root, xml);
-    if (!ObjectStreamWritten(xml, false)) Raise(kErrWrite);
+    if (!ObjectStreamWritten(xml, false)) RaiseError(kErrWrite);
     c.BeginHeaderByName(Name, RootHeaderKind, static_cast<uint16_t>(ResourceCount), true, progress);
     c.WriteResource(-3, xml, true, progress);
     if (DataIndex->Enabled) {
@@ -111,9 +106,9 @@ bool TXRStreamFilerGroup::SaveRoot(TXRStream& c, IXWorker* progress) {
     }
     {
       TXProgressPart part(progress, 30);
-      if (!SaveRootData(c, progress)) Raise(kErrWrite);
+      if (!SaveRootData(c, progress)) RaiseError(kErrWrite);
     }
-    if (!c.EndHeader(progress)) Raise(kErrWrite);
+    if (!c.EndHeader(progress)) RaiseError(kErrWrite);
     return true;
   } catch (const std::exception&) {
     RecordErrorIfNone(kErrWrite);
@@ -160,10 +155,10 @@ bool TXRStreamFilerGroup::SaveItem(TObject& item, TXRStream& c, IXWorker* progre
     if (auto* storable = dynamic_cast<IXDataStorable*>(&item)) {
       storable->SetStoreData(SaveOptions.Contains(5));
     }
-    if (!PrepareItem(item)) Raise(kErrWrite);
+    if (!PrepareItem(item)) RaiseError(kErrWrite);
     TMemoryStream xml;
     WriteXml(&item, xml);
-    if (!ObjectStreamWritten(xml, true)) Raise(kErrWrite);
+    if (!ObjectStreamWritten(xml, true)) RaiseError(kErrWrite);
     auto* filerable = dynamic_cast<IXFilerable*>(&item);
     int32_t id = -3;
     std::string name = filerable != nullptr ? filerable->GetFilerName() : std::string();
@@ -183,9 +178,9 @@ bool TXRStreamFilerGroup::SaveItem(TObject& item, TXRStream& c, IXWorker* progre
     }
     {
       TXProgressPart part(progress, 20);
-      if (!SaveItemData(item, c, progress)) Raise(kErrWrite);
+      if (!SaveItemData(item, c, progress)) RaiseError(kErrWrite);
     }
-    if (!c.EndHeader(progress)) Raise(kErrWrite);
+    if (!c.EndHeader(progress)) RaiseError(kErrWrite);
     if (filerable != nullptr && c.Groups().Current != nullptr) {
       filerable->SetFilerIndex(static_cast<int32_t>(c.Groups().Current->Headers.size()) - 1);
     }
@@ -210,7 +205,7 @@ bool TXRStreamFilerGroup::LoadGroup(TXRStream& c, IXWorker* progress) {
     int first = SaveOptions.Contains(1) ? 1 : 0;
     if (LoadOptions.Contains(1)) {
       TXProgressPart step(progress);
-      if (!LoadRoot(c, progress)) Raise(kErrRead);
+      if (!LoadRoot(c, progress)) RaiseError(kErrRead);
       first = 1;
     }
     if (Items != nullptr) {
@@ -218,7 +213,7 @@ bool TXRStreamFilerGroup::LoadGroup(TXRStream& c, IXWorker* progress) {
         TXProgressPart step(progress);
         ClearError();
         if (LoadItemWithData(c, progress, h) != nullptr) continue;
-        if (LastErrorCode() != kErrItemSkipped) Raise(kErrRead);
+        if (LastErrorCode() != kErrItemSkipped) RaiseError(kErrRead);
         ClearError();  // a filtered item is not a failure
       }
     }
@@ -245,14 +240,14 @@ bool TXRStreamFilerGroup::LoadRoot(TXRStream& c, IXWorker* progress) {
 bool TXRStreamFilerGroup::LoadRootObject(TXRStream& c, IXWorker* progress) {
   if (!c.IsReadable()) return false;
   try {
-    if (!BeforeLoadRoot()) Raise(kErrRead);
+    if (!BeforeLoadRoot()) RaiseError(kErrRead);
     TMemoryStream xml;
     c.ReadResourceByIndex(Name, 0, 0, xml, true, progress);
     ResourceCount = c.LastReadCount();
-    if (!RootStreamRead(xml, nullptr)) Raise(kErrRead);
+    if (!RootStreamRead(xml, nullptr)) RaiseError(kErrRead);
     TXObjectComponent wrapper;
     wrapper.SetObj(Root);
-    if (!wrapper.ReadIntoObject(xml, &Root->ClassType(), true)) Raise(kErrRead);
+    if (!wrapper.ReadIntoObject(xml, &Root->ClassType(), true)) RaiseError(kErrRead);
     return AfterLoadRoot();
   } catch (const std::exception&) {
     RecordErrorIfNone(kErrRead);
@@ -289,7 +284,7 @@ bool TXRStreamFilerGroup::LoadIndexedData(TXRStream& c, int header, IXWorker* pr
         TMemoryStream xml;
         c.ReadResourceByIndex(Name, header, idx, xml, true, progress);
         xml.SetPosition(0);
-        if (!AssignFromXML(*target, xml, false)) Raise(kErrRead);
+        if (!AssignFromXML(*target, xml, false)) RaiseError(kErrRead);
       }
     }
     return true;
@@ -338,24 +333,24 @@ TObject* TXRStreamFilerGroup::LoadItem(TXRStream& c, IXWorker* progress, int hea
     TMemoryStream xml;
     c.ReadResourceByIndex(Name, headerIndex, 1, xml, true, progress);
     ResourceCount = c.LastReadCount();
-    if (!RootStreamRead(xml, Items)) Raise(kErrRead);
+    if (!RootStreamRead(xml, Items)) RaiseError(kErrRead);
     xml.SetPosition(0);
     if (auto* collection = dynamic_cast<TCollection*>(Items)) {
       TXObjectComponent wrapper;
-      if (!wrapper.AddCollectionItem(*collection, xml, true)) Raise(kErrRead);
+      if (!wrapper.AddCollectionItem(*collection, xml, true)) RaiseError(kErrRead);
       added = &collection->Item(collection->Count() - 1);
     } else if (auto* list = dynamic_cast<TXCustomObjectList*>(Items)) {
       std::unique_ptr<TObject> member = ObjectFromXML(xml, true);
       const TXClass* memberClass = list->ClassType().ItemClass();
       if (!member || (memberClass != nullptr && !member->InheritsFrom(*memberClass))) {
-        Raise(kErrRead);
+        RaiseError(kErrRead);
       }
       added = &list->Add(std::move(member));
     } else {
-      Raise(kErrRead);
+      RaiseError(kErrRead);
     }
     if (auto* filerable = dynamic_cast<IXFilerable*>(added)) filerable->SetFilerIndex(headerIndex);
-    if (!AfterLoadItem(*added)) Raise(kErrRead);
+    if (!AfterLoadItem(*added)) RaiseError(kErrRead);
     return added;
   } catch (const std::exception&) {
     RemoveItem(added);  // never leave a half-loaded member behind

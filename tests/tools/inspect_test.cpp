@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
-#include <fmt/core.h>
-
 #include "../persist/temp_dir.h"
 #include "persist/container.h"
 #include "persist/file_stream.h"
@@ -35,15 +31,6 @@ std::filesystem::path WriteLanguageFile(const test::TempDir& dir, int64_t base =
   return path;
 }
 
-std::string Sha256(const std::string& s) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(s.data(), s.size(), d, &n, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) hex += fmt::format("{:02x}", d[i]);
-  return hex;
-}
-
 TEST(Inspect, PrintsTheStructureAsJson) {
   test::TempDir dir;
   for (int64_t base : {0, 40}) {
@@ -73,7 +60,7 @@ TEST(Inspect, CheckAndExtract) {
   ASSERT_EQ(check.status, 0);
   EXPECT_NE(check.out.find(R"("resourceChecks":[{"group":"Language","header":0,"index":0,)"
                            R"("ok":true,"error":0,"sha256":")" +
-                           Sha256("<project/>") + "\"}"),
+                           test::Sha256Hex("<project/>") + "\"}"),
             std::string::npos)
       << check.out;
   const auto extract = test::RunTool("inspect " + path.string() + " --extract Language:0:1");

@@ -1,11 +1,15 @@
 // Runs the real velmora tool and captures what it prints.
 #pragma once
 
+#include <openssl/evp.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include <fmt/core.h>
 
 namespace vx::test {
 
@@ -28,6 +32,16 @@ inline ToolResult RunTool(const std::string& arguments, bool withErrors = false)
   const int status = ::pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The SHA-256 of `bytes` in lower-case hexadecimal, as the tool reports it.
+inline std::string Sha256Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) hex += fmt::format("{:02x}", digest[i]);
+  return hex;
 }
 
 }  // namespace vx::test

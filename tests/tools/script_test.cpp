@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
-#include <fmt/core.h>
-
 #include "../persist/temp_dir.h"
 #include "install/items.h"
 #include "install/script.h"
@@ -13,15 +9,6 @@
 
 namespace vx {
 namespace {
-
-std::string Sha256(std::string_view s) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(s.data(), s.size(), d, &n, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) hex += fmt::format("{:02x}", d[i]);
-  return hex;
-}
 
 class ScriptDump : public ::testing::Test {
  protected:
@@ -63,11 +50,12 @@ TEST_F(ScriptDump, PrintsTheScriptAsJson) {
   EXPECT_NE(r.out.find(R"("Title":"Corvessa \"5\"")"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("AppItems":[])"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("Design":{"class":"TXUIDesignObject",)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(R"("topImageSha256":")" + Sha256("top") + "\""), std::string::npos);
+  EXPECT_NE(r.out.find(R"("topImageSha256":")" + test::Sha256Hex("top") + "\""), std::string::npos);
   EXPECT_NE(r.out.find(R"("items":[{"class":"TXUIFileItem",)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("FileName":"<install>corvessa.bin")"), std::string::npos);
   EXPECT_NE(r.out.find(R"("Condition":"[cdAlways]")"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(R"("dataSha256":")" + Sha256("file content") + "\"}"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("dataSha256":")" + test::Sha256Hex("file content") + "\"}"),
+            std::string::npos);
   EXPECT_NE(r.out.find(R"({"class":"TXUIRegValItem",)"), std::string::npos);
   EXPECT_NE(r.out.find(R"("RootID":"2147483649")"), std::string::npos) << r.out;
 }
