@@ -17,7 +17,7 @@ namespace vx {
 
 // The usage record of one cache entry.
 struct TXCacheAlgorithm {
-  int64_t fCount = 0;  // retrievals
+  int64_t fCount = 0;                                    // retrievals
   std::chrono::system_clock::time_point fRequestTime{};  // the last retrieval
   int64_t fRetreiveTime = 0;  // stopwatch ticks it took to build the object
   int64_t fSize = 0;

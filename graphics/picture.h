@@ -45,9 +45,7 @@ class TXRGBAImage final : public IXPicture {
   uint8_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * Stride(); }
   const uint8_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * Stride(); }
   uint8_t* Pixel(int x, int y) { return Row(y) + static_cast<size_t>(x) * kChannels; }
-  const uint8_t* Pixel(int x, int y) const {
-    return Row(y) + static_cast<size_t>(x) * kChannels;
-  }
+  const uint8_t* Pixel(int x, int y) const { return Row(y) + static_cast<size_t>(x) * kChannels; }
   size_t Stride() const { return static_cast<size_t>(width_) * kChannels; }
   const std::vector<uint8_t>& Bytes() const { return pixels_; }
 

@@ -63,7 +63,8 @@ void Premultiply(float* __restrict values, size_t pixels) {
 
 }  // namespace
 
-VX_ROW_CLONES void PremultiplyRow(const uint8_t* __restrict rgba, size_t pixels, float* __restrict out) {
+VX_ROW_CLONES void PremultiplyRow(const uint8_t* __restrict rgba, size_t pixels,
+                                  float* __restrict out) {
   const size_t lanes = 4 * pixels;
   for (size_t i = 0; i < lanes; ++i) out[i] = rgba[i];
   Premultiply(out, pixels);
@@ -132,7 +133,7 @@ VX_ROW_CLONES void ResampleRow(const float* __restrict row, const TXPixWeightMap
 }
 
 VX_ROW_CLONES void SumRows(const float* __restrict rows, size_t lanes,
-             std::span<const TXContributor> contributors, float* __restrict sums) {
+                           std::span<const TXContributor> contributors, float* __restrict sums) {
   if (contributors.empty()) {
     std::fill_n(sums, lanes, 0.0f);
     return;

@@ -136,8 +136,8 @@ TEST(ResampleTransparent, ConstantPicturesStayConstant) {
   const uint8_t colours[][4] = {{200, 100, 50, 255}, {255, 255, 255, 128}, {3, 250, 77, 1}};
   for (const auto& s : sizes) {
     for (const auto& c : colours) {
-      SCOPED_TRACE(testing::Message() << s.sw << "x" << s.sh << " -> " << s.w << "x" << s.h
-                                      << " alpha " << int(c[3]));
+      SCOPED_TRACE(testing::Message()
+                   << s.sw << "x" << s.sh << " -> " << s.w << "x" << s.h << " alpha " << int(c[3]));
       const TXRGBAImage source = Filled(s.sw, s.sh, c[0], c[1], c[2], c[3]);
       TXRGBAImage target;
       ResampleTransparent(source, target, s.w, SharedLanczosKernel(), s.h);
@@ -201,9 +201,8 @@ TEST(FinishRow, RoundsHalvesToEvenAndClamps) {
   const struct {
     float sum;
     uint8_t expected;
-  } cases[] = {{0.5f, 0},     {1.5f, 2},       {2.5f, 2},    {3.49f, 3},  {254.5f, 254},
-               {255.4f, 255}, {300.0f, 255},   {-0.4f, 0},   {-5.0f, 0},  {-200.0f, 0},
-               {1000.0f, 255}, {127.5f, 128}};
+  } cases[] = {{0.5f, 0},     {1.5f, 2},  {2.5f, 2},  {3.49f, 3},   {254.5f, 254},  {255.4f, 255},
+               {300.0f, 255}, {-0.4f, 0}, {-5.0f, 0}, {-200.0f, 0}, {1000.0f, 255}, {127.5f, 128}};
   for (const auto& c : cases) {
     // Alpha 1, so the premultiplied sums are the colours themselves.
     float sums[4] = {c.sum, 10.0f, 0.0f, 1.0f};

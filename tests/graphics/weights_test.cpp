@@ -26,8 +26,8 @@ TEST(LanczosKernel, RadiusRules) {
   const struct {
     float set;
     float expected;
-  } cases[] = {{0.0f, 1.0f}, {10.0f, 4.0f}, {nan, 4.0f}, {4.0f, 4.0f},
-               {2.5f, 2.5f}, {1.0f, 1.0f}, {4.0001f, 4.0f}};
+  } cases[] = {{0.0f, 1.0f}, {10.0f, 4.0f}, {nan, 4.0f},    {4.0f, 4.0f},
+               {2.5f, 2.5f}, {1.0f, 1.0f},  {4.0001f, 4.0f}};
   auto kernel = New<TXLanczosKernel>();
   EXPECT_EQ(kernel->Radius(), 3.0f);
   for (const auto& c : cases) {
@@ -73,16 +73,19 @@ struct RefContributor {
   double weight;
 };
 
-// The table by its definition, in double precision.
+// The table by its definition: scale, step and centres in 32-bit floats as
+// the definition has them, the kernel and the sums in double precision.
 std::vector<std::vector<RefContributor>> ReferenceWeights(int n, int count, double r) {
   std::vector<std::vector<RefContributor>> table(n);
-  const double scale = double(n - 1) / (count - 1);
-  const double support = scale >= 1 ? r : r / scale;
+  const float scale = float(n - 1) / float(count - 1);
+  const float step = 1.0f / scale;
+  const double support = scale >= 1 ? r : r * step;
   for (int i = 0; i < n; ++i) {
-    const double centre = i / scale;
+    const double centre = float(i) * step;
     double sum = 0;
     for (int j = int(std::floor(centre - support)); j <= int(std::ceil(centre + support)); ++j) {
-      const double w = scale >= 1 ? Lanczos(centre - j, r) : scale * Lanczos(scale * (centre - j), r);
+      const double w =
+          scale >= 1 ? Lanczos(centre - j, r) : scale * Lanczos(scale * (centre - j), r);
       if (w == 0) continue;
       const int pixel = j < 0 ? -j : (j >= count ? 2 * count - 1 - j : j);
       table[i].push_back({pixel, w});
@@ -141,9 +144,7 @@ TEST(BuildWeights, SixtyFourToFortyEightMirrorsAtBothEnds) {
 TEST(BuildWeights, KernelsWiderThanTheSourceStayInside) {
   // Enlarging 2 or 3 pixels, or reducing onto 2 or 3, reaches past both ends
   // of the source; the mirroring repeats until the index is inside.
-  const struct {
-    int n, count;
-  } cases[] = {{10, 2}, {10, 3}, {2, 100}, {3, 100}, {2, 2}, {4, 4}};
+  const struct { int n, count; } cases[] = {{10, 2}, {10, 3}, {2, 100}, {3, 100}, {2, 2}, {4, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " -> " << c.n);
     auto table = New<TXPixWeightMap>();
