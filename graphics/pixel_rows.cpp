@@ -1,7 +1,6 @@
 #include "graphics/pixel_rows.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "graphics/weight_map.h"
 
@@ -85,49 +84,25 @@ VX_ROW_CLONES void RoundRow(float* __restrict sums, size_t pixels) {
   Premultiply(sums, pixels);
 }
 
-namespace {
-
-// Adds contributors [from, to) of one destination pixel to its four sums.
-inline void AddContributors(const float* __restrict row, std::span<const TXContributor> c,
-                            size_t from, size_t to, float* __restrict s) {
-  for (size_t k = from; k < to; ++k) {
-    const float* p = row + 4 * static_cast<size_t>(c[k].Pixel);
-    for (int lane = 0; lane < 4; ++lane) s[lane] += c[k].Weight * p[lane];
-  }
-}
-
-}  // namespace
-
-// Each pixel's sums form one chain of dependent additions, so four pixels
-// are summed side by side, contributor by contributor, to keep the chains
-// independent; every pixel still adds its contributors in their order.
+// Summing one pixel's contributors one after another makes a chain of
+// dependent additions, each waiting for the last. So the row is summed
+// contributor by contributor instead: the k-th contributor of every pixel,
+// then the (k+1)-th, which keeps each pixel's order of addition while the
+// additions of neighbouring pixels run side by side. Positions with fewer
+// contributors than the most add their table's empty slots, whose weight 0
+// leaves the sums as they are.
 VX_ROW_CLONES void ResampleRow(const float* __restrict row, const TXPixWeightMap& table,
                                float* __restrict sums) {
-  constexpr int kGroup = 4;
-  const int positions = table.Positions();
-  for (int x0 = 0; x0 < positions; x0 += kGroup) {
-    const int group = std::min(kGroup, positions - x0);
-    float s[kGroup][4] = {};
-    std::span<const TXContributor> c[kGroup];
-    size_t common = SIZE_MAX;
-    for (int j = 0; j < group; ++j) {
-      c[j] = table.Contributors(x0 + j);
-      common = std::min(common, c[j].size());
-    }
-    if (group == kGroup) {
-      for (size_t k = 0; k < common; ++k) {
-        for (int j = 0; j < kGroup; ++j) {
-          const float* p = row + 4 * static_cast<size_t>(c[j][k].Pixel);
-          for (int lane = 0; lane < 4; ++lane) s[j][lane] += c[j][k].Weight * p[lane];
-        }
-      }
-    } else {
-      common = 0;
-    }
-    for (int j = 0; j < group; ++j) {
-      AddContributors(row, c[j], common, c[j].size(), s[j]);
-      float* out = sums + 4 * static_cast<size_t>(x0 + j);
-      for (int lane = 0; lane < 4; ++lane) out[lane] = s[j][lane];
+  const size_t positions = static_cast<size_t>(table.Positions());
+  const size_t room = table.Room();
+  const TXContributor* slots = table.Slots();
+  std::fill_n(sums, 4 * positions, 0.0f);
+  for (size_t k = 0; k < static_cast<size_t>(table.MaxContributors()); ++k) {
+    for (size_t x = 0; x < positions; ++x) {
+      const TXContributor& c = slots[x * room + k];
+      const float* p = row + 4 * static_cast<size_t>(c.Pixel);
+      float* s = sums + 4 * x;
+      for (int lane = 0; lane < 4; ++lane) s[lane] += c.Weight * p[lane];
     }
   }
 }

@@ -19,14 +19,11 @@ int32_t MirrorIndex(int64_t j, int64_t count) {
 
 }  // namespace
 
-int TXPixWeightMap::MaxContributors() const {
-  return counts_.empty() ? 0 : *std::max_element(counts_.begin(), counts_.end());
-}
-
 void TXPixWeightMap::Clear() {
   contributors_.clear();
   counts_.clear();
   room_ = 0;
+  maxCount_ = 0;
 }
 
 void BuildWeights(TXPixWeightMap& table, int n, int count, const TXFilterKernel& kernel) {
@@ -64,6 +61,7 @@ void BuildWeights(TXPixWeightMap& table, int n, int count, const TXFilterKernel&
       for (int32_t k = 0; k < used; ++k) slots[k].Weight *= factor;
     }
     table.counts_[static_cast<size_t>(i)] = used;
+    table.maxCount_ = std::max(table.maxCount_, used);
   }
 }
 

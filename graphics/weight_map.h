@@ -13,8 +13,8 @@ namespace vx {
 class TXFilterKernel;
 
 struct TXContributor {
-  int32_t Pixel;  // source index, always within the source
-  float Weight;
+  int32_t Pixel = 0;  // source index, always within the source
+  float Weight = 0.0f;
 };
 
 class TXPixWeightMap : public TXPersistent {
@@ -27,7 +27,11 @@ class TXPixWeightMap : public TXPersistent {
             static_cast<size_t>(counts_[position])};
   }
   // The most contributors any position has.
-  int MaxContributors() const;
+  int MaxContributors() const { return maxCount_; }
+  // All slots, `Room()` per position: a position's contributors first, then
+  // empty slots (pixel 0, weight 0).
+  const TXContributor* Slots() const { return contributors_.data(); }
+  size_t Room() const { return room_; }
 
   void Clear() override;
   bool IsEmpty() const override { return counts_.empty(); }
@@ -38,6 +42,7 @@ class TXPixWeightMap : public TXPersistent {
   std::vector<TXContributor> contributors_;  // `room_` slots per position
   std::vector<int32_t> counts_;
   size_t room_ = 0;
+  int maxCount_ = 0;
 };
 
 // Fills `table` for scaling `count` source positions onto `n` destination
