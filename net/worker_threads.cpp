@@ -89,7 +89,6 @@ class Workers {
     std::list<std::thread> done;
     {
       std::lock_guard lock(mutex_);
-      done = TakeFinished();
       auto it = threads_.emplace(threads_.end());
       try {
         *it = std::thread([this, it, body = std::move(body)]() mutable {
@@ -100,6 +99,7 @@ class Workers {
         threads_.erase(it);
         throw;
       }
+      done = TakeFinished();
     }
     JoinAll(done);
   }
@@ -116,7 +116,6 @@ class Workers {
       if (joining_ > 0) return false;
       waiting_.insert(handOff);
     }
-    loop.Queue([ticket = std::make_shared<Ticket>(handOff, &closure)] { ticket->Run(); });
     struct Leave {
       Workers* self;
       const std::shared_ptr<HandOff>& handOff;
@@ -125,6 +124,7 @@ class Workers {
         self->waiting_.erase(handOff);
       }
     } leave{this, handOff};
+    loop.Queue([ticket = std::make_shared<Ticket>(handOff, &closure)] { ticket->Run(); });
     return handOff->Wait();
   }
 
@@ -137,7 +137,8 @@ class Workers {
     ++joining_;
     for (const auto& handOff : waiting_) handOff->End(HandOff::kDropped);
     while (!threads_.empty()) {
-      changed_.wait(lock, [this] { return !finished_.empty(); });
+      // Another thread starting a worker may have joined the last ones.
+      changed_.wait(lock, [this] { return !finished_.empty() || threads_.empty(); });
       std::list<std::thread> done = TakeFinished();
       lock.unlock();
       JoinAll(done);
