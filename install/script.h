@@ -10,7 +10,7 @@
 #include "core/object_list.h"
 #include "install/app_item.h"
 #include "install/items.h"
-#include "persist/lg_objects.h"
+#include "lang/lg_objects.h"
 #include "persist/stream_object.h"
 
 namespace vx {
