@@ -1,0 +1,101 @@
+#include "persist/deflate.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/stream.h"
+#include "persist/zstream.h"
+
+namespace vx {
+
+namespace {
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One compressor per level and one decompressor per thread: allocating them
+// costs more than compressing a small resource.
+libdeflate_compressor& Compressor(int level) {
+  thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> cache[13];
+  auto& c = cache[level];
+  if (!c) c.reset(libdeflate_alloc_compressor(level));
+  if (!c) throw EZStreamError("cannot start compression");
+  return *c;
+}
+
+libdeflate_decompressor& Decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(
+      libdeflate_alloc_decompressor());
+  if (!d) throw EZStreamError("cannot start decompression");
+  return *d;
+}
+
+// DEFLATE cannot expand a byte of input into more than 1032 bytes of output.
+constexpr size_t kMaxExpansion = 1032;
+constexpr size_t kMinOutput = 0x10000;
+
+// The data's size is not stored, so the first output buffer is a guess: the
+// expansion of the last block this thread decompressed (blocks of one
+// container tend to be alike), at least four times the input; each miss
+// quadruples it.
+thread_local size_t lastExpansion = 4;
+
+std::unique_ptr<uint8_t[]> Uninitialised(size_t size) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+}
+
+}  // namespace
+
+int DeflateLevel(int blockLevel) {
+  switch (blockLevel) {
+    case 1:
+      return 1;  // zlib's level 1 is twice as slow and larger
+    case 3:
+      return 9;  // as slow as zlib's 9 and never larger
+    default:
+      return 6;  // the zlib header stays 0x78 0x9C
+  }
+}
+
+uint32_t UpdateCrc32(uint32_t crc, const void* buffer, size_t length) {
+  return libdeflate_crc32(crc, buffer, length);
+}
+
+void DeflateBufferTo(TStream& target, const void* buffer, size_t length, int blockLevel) {
+  libdeflate_compressor& c = Compressor(DeflateLevel(blockLevel));
+  const size_t bound = libdeflate_zlib_compress_bound(&c, length);
+  std::unique_ptr<uint8_t[]> out = Uninitialised(bound);
+  const size_t n = libdeflate_zlib_compress(&c, buffer, length, out.get(), bound);
+  if (n == 0) throw EZStreamError("compression failed");
+  target.WriteBuffer(out.get(), static_cast<int64_t>(n));
+}
+
+void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
+  libdeflate_decompressor& d = Decompressor();
+  const size_t most = length * kMaxExpansion + kMinOutput;
+  size_t capacity =
+      std::min(most, std::max(length * std::max<size_t>(lastExpansion, 4), kMinOutput));
+  for (;;) {
+    std::unique_ptr<uint8_t[]> out = Uninitialised(capacity);
+    size_t produced = 0;
+    const libdeflate_result rc =
+        libdeflate_zlib_decompress_ex(&d, buffer, length, out.get(), capacity, nullptr, &produced);
+    if (rc == LIBDEFLATE_SUCCESS) {
+      lastExpansion = length > 0 ? produced / length + 1 : 4;
+      dest.WriteBuffer(out.get(), static_cast<int64_t>(produced));
+      return;
+    }
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= most) {
+      throw EZStreamError("corrupt or truncated compressed data");
+    }
+    capacity = std::min(most, capacity * 4);
+  }
+}
+
+}  // namespace vx
