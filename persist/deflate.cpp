@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/stream.h"
+#include "persist/memory_stream.h"
 #include "persist/zstream.h"
 
 namespace vx {
@@ -46,9 +47,30 @@ constexpr size_t kMinOutput = 0x10000;
 // quadruples it.
 thread_local size_t lastExpansion = 4;
 
-std::unique_ptr<uint8_t[]> Uninitialised(size_t size) {
-  return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
-}
+// Room for `size` bytes written in place: inside a memory stream directly,
+// anywhere else through a buffer that Commit writes to the stream.
+class OutputSpace {
+ public:
+  explicit OutputSpace(TStream& stream)
+      : memory_(dynamic_cast<TMemoryStream*>(&stream)), stream_(stream) {}
+  uint8_t* Get(size_t size) {
+    if (memory_ != nullptr) return memory_->WriteSpace(size);
+    buffer_.reset(new uint8_t[size]);
+    return buffer_.get();
+  }
+  void Commit(size_t written) {
+    if (memory_ != nullptr) {
+      memory_->CommitWrite(written);
+    } else {
+      stream_.WriteBuffer(buffer_.get(), static_cast<int64_t>(written));
+    }
+  }
+
+ private:
+  TMemoryStream* memory_;
+  TStream& stream_;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
 
 }  // namespace
 
@@ -70,10 +92,10 @@ uint32_t UpdateCrc32(uint32_t crc, const void* buffer, size_t length) {
 void DeflateBufferTo(TStream& target, const void* buffer, size_t length, int blockLevel) {
   libdeflate_compressor& c = Compressor(DeflateLevel(blockLevel));
   const size_t bound = libdeflate_zlib_compress_bound(&c, length);
-  std::unique_ptr<uint8_t[]> out = Uninitialised(bound);
-  const size_t n = libdeflate_zlib_compress(&c, buffer, length, out.get(), bound);
+  OutputSpace out(target);
+  const size_t n = libdeflate_zlib_compress(&c, buffer, length, out.Get(bound), bound);
   if (n == 0) throw EZStreamError("compression failed");
-  target.WriteBuffer(out.get(), static_cast<int64_t>(n));
+  out.Commit(n);
 }
 
 void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
@@ -81,14 +103,14 @@ void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
   const size_t most = length * kMaxExpansion + kMinOutput;
   size_t capacity =
       std::min(most, std::max(length * std::max<size_t>(lastExpansion, 4), kMinOutput));
+  OutputSpace out(dest);
   for (;;) {
-    std::unique_ptr<uint8_t[]> out = Uninitialised(capacity);
     size_t produced = 0;
-    const libdeflate_result rc =
-        libdeflate_zlib_decompress_ex(&d, buffer, length, out.get(), capacity, nullptr, &produced);
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        &d, buffer, length, out.Get(capacity), capacity, nullptr, &produced);
     if (rc == LIBDEFLATE_SUCCESS) {
       lastExpansion = length > 0 ? produced / length + 1 : 4;
-      dest.WriteBuffer(out.get(), static_cast<int64_t>(produced));
+      out.Commit(produced);
       return;
     }
     if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= most) {
