@@ -11,6 +11,7 @@
 #include "persist/container_format.h"
 #include "persist/crc.h"
 #include "persist/memory_stream.h"
+#include "persist/stream_adapters.h"
 #include "temp_dir.h"
 #include "test_data.h"
 
@@ -132,13 +133,14 @@ TEST(Container, ResourcesStoredCompressedAndEmptyReadBack) {
   }
 }
 
-// A memory stream that notes the progress value at every write.
-class ProgressNotingStream : public TMemoryStream {
+// Notes the progress value at every write into the memory stream it wraps.
+class ProgressNotingStream : public TXStreamWrapper {
  public:
-  explicit ProgressNotingStream(const IXProgress& progress) : progress_(progress) {}
+  ProgressNotingStream(TMemoryStream& memory, const IXProgress& progress)
+      : TXStreamWrapper(&memory, false), progress_(progress) {}
   int64_t Write(const void* buffer, int64_t count) override {
     seen.insert(progress_.GetValue());
-    return TMemoryStream::Write(buffer, count);
+    return TXStreamWrapper::Write(buffer, count);
   }
   std::set<int32_t> seen;
 
@@ -151,7 +153,8 @@ TEST(Container, HeaderWithStreamWeighsItsStepsTenEightyTen) {
   auto progress = New<TXProgressOwner>();
   worker->SetProgress(progress.get());
   progress->SetMax(100);
-  ProgressNotingStream m(*progress);
+  TMemoryStream memory;
+  ProgressNotingStream m(memory, *progress);
   auto c = New<TXQStream>();
   ASSERT_TRUE(c->OpenStream(omCreate | omWrite, m, false, nullptr));
   ASSERT_TRUE(c->AddGroupByName("Data", nullptr, false, nullptr));
