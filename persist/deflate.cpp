@@ -41,11 +41,18 @@ libdeflate_decompressor& Decompressor() {
 constexpr size_t kMaxExpansion = 1032;
 constexpr size_t kMinOutput = 0x10000;
 
-// The data's size is not stored, so the first output buffer is a guess: the
-// expansion of the last block this thread decompressed (blocks of one
-// container tend to be alike), at least four times the input; each miss
-// quadruples it.
+// The data's size is not stored, so the first output buffer is a guess: four
+// times the input, or the expansion of the last block this thread
+// decompressed when that was more (blocks of one container tend to be
+// alike), but never more than 256 MiB on history alone; each miss quadruples
+// it, so it never exceeds four times what the data really needs.
 thread_local size_t lastExpansion = 4;
+constexpr size_t kMostGuessed = size_t{256} << 20;
+
+size_t FirstGuess(size_t length) {
+  const size_t plain = std::max(length * 4, kMinOutput);
+  return std::max(plain, std::min(length * lastExpansion, kMostGuessed));
+}
 
 // Room for `size` bytes written in place: inside a memory stream directly,
 // anywhere else through a buffer that Commit writes to the stream.
@@ -101,15 +108,14 @@ void DeflateBufferTo(TStream& target, const void* buffer, size_t length, int blo
 void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
   libdeflate_decompressor& d = Decompressor();
   const size_t most = length * kMaxExpansion + kMinOutput;
-  size_t capacity =
-      std::min(most, std::max(length * std::max<size_t>(lastExpansion, 4), kMinOutput));
+  size_t capacity = std::min(most, FirstGuess(length));
   OutputSpace out(dest);
   for (;;) {
     size_t produced = 0;
     const libdeflate_result rc = libdeflate_zlib_decompress_ex(
         &d, buffer, length, out.Get(capacity), capacity, nullptr, &produced);
     if (rc == LIBDEFLATE_SUCCESS) {
-      lastExpansion = length > 0 ? produced / length + 1 : 4;
+      lastExpansion = length > 0 ? produced / length + 1 : 1;
       out.Commit(produced);
       return;
     }

@@ -140,6 +140,28 @@ TEST(Blocks, CompressedBlocksAreStandardZlibData) {
   }
 }
 
+// The uncompressed size is not stored: highly compressed data makes the
+// reader grow its room, whether source and destination are memory streams
+// or not.
+TEST(Blocks, HighlyCompressedBlocksReadBackWholeFromAnyStream) {
+  const std::string zeros(8 << 20, '\0');
+  TMemoryStream packed;
+  TXBlockInfo block;
+  ASSERT_TRUE(WriteCrcBlockFromBuffer(packed, zeros.data(), static_cast<int64_t>(zeros.size()), 2,
+                                      block, false));
+  ASSERT_LT(block.StoredSize * 500, static_cast<int64_t>(zeros.size()));
+  TXStreamWrapper wrappedSource(&packed, false);
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped);
+    TMemoryStream out;
+    TXStreamWrapper wrappedOut(&out, false);
+    ASSERT_TRUE(ReadCrcBlockToStream(wrapped ? static_cast<TStream&>(wrappedSource) : packed,
+                                     wrapped ? static_cast<TStream&>(wrappedOut) : out, true,
+                                     block.StoredSize, block.Start, block.Crc, false));
+    EXPECT_TRUE(out.AsText() == zeros);
+  }
+}
+
 TEST(Blocks, FromStreamCopiesTheGivenRange) {
   const std::string data = test::MixedBytes(3 << 20);  // more than one 1 MiB copy block
   TMemoryStream source;
