@@ -1,6 +1,12 @@
 // Objects that exist in several languages carry a language identifier,
 // LgID: a Windows primary language identifier (9 for English), 0 meaning
 // every language.
+//
+// The localized bases carry LgID and copy it, but do not publish it: where
+// the stored property goes is each class's own (first in an install item,
+// after the flags in an undo log, between Name and Idx in a data index entry,
+// nowhere in a script or a stream object), so each class that stores it
+// lists it in its own table at that place.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +25,12 @@ class TXLocalizedPersistent : public TXNamedPersistent {
  public:
   uint32_t LgID = 0;
 
-  static void Describe(ClassBuilder<TXLocalizedPersistent>& c) {
-    c.Property("LgID", &TXLocalizedPersistent::LgID).Default(0);
+  // The name and the shared published properties, then LgID from a
+  // localized source.
+  bool AssignFrom(const TPersistent* source) override {
+    Inherited::AssignFrom(source);
+    if (const auto* other = dynamic_cast<const TXLocalizedPersistent*>(source)) LgID = other->LgID;
+    return true;
   }
 };
 
@@ -33,9 +43,12 @@ class TXLocalizedCollectionItem : public TXManagedCollectionItem {
     Inherited::Clear();
     LgID = 0;
   }
-
-  static void Describe(ClassBuilder<TXLocalizedCollectionItem>& c) {
-    c.Property("LgID", &TXLocalizedCollectionItem::LgID).Default(0);
+  bool AssignFrom(const TPersistent* source) override {
+    Inherited::AssignFrom(source);
+    if (const auto* other = dynamic_cast<const TXLocalizedCollectionItem*>(source)) {
+      LgID = other->LgID;
+    }
+    return true;
   }
 };
 
@@ -47,6 +60,15 @@ class TXLocalizedCollection : public TXCollection<T> {
   VX_CLASS(TXLocalizedCollection, TXCollection<T>)
  public:
   TXLocalizedCollection() : localized_(New<TXLocalizedPersistent>()) {}
+
+  // The items, and the collection's own LgID from another localized
+  // collection of the same class.
+  void Assign(const TPersistent* source) override {
+    TXCollection<T>::Assign(source);
+    if (const auto* other = dynamic_cast<const TXLocalizedCollection*>(source)) {
+      SetLgID(other->LgID());
+    }
+  }
 
   uint32_t LgID() const { return localized_->LgID; }
   void SetLgID(uint32_t lgID) { localized_->LgID = lgID; }

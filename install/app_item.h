@@ -10,7 +10,8 @@
 
 namespace vx {
 
-// One named, localized string; the name is the item's display name.
+// One named, localized string; the name is the item's display name. Stored as
+// LgID, Name, Value.
 class TXStringCollectionItem : public TXLocalizedCollectionItem {
   VX_CLASS(TXStringCollectionItem, TXLocalizedCollectionItem)
  public:
@@ -22,6 +23,7 @@ class TXStringCollectionItem : public TXLocalizedCollectionItem {
   }
 
   static void Describe(ClassBuilder<TXStringCollectionItem>& c) {
+    c.Property("LgID", &TXStringCollectionItem::LgID).Default(0);
     c.Property("Name", &TXStringCollectionItem::DisplayName,
                &TXStringCollectionItem::SetDisplayName)
         .NotCopied();
@@ -29,8 +31,14 @@ class TXStringCollectionItem : public TXLocalizedCollectionItem {
   }
 };
 
+// The collection stores its own LgID too: the localized name lookup falls
+// back to it when no item of the requested language has the name.
 class TXStringCollection : public TXLocalizedCollection<TXStringCollectionItem> {
   VX_CLASS(TXStringCollection, TXLocalizedCollection<TXStringCollectionItem>)
+ public:
+  static void Describe(ClassBuilder<TXStringCollection>& c) {
+    c.Property("LgID", &TXStringCollection::LgID, &TXStringCollection::SetLgID).Default(0);
+  }
 };
 
 class TXUIAppItem : public TXLocalizedCollectionItem {

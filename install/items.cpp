@@ -6,6 +6,7 @@
 namespace vx {
 
 void TXUICustomItem::Describe(ClassBuilder<TXUICustomItem>& c) {
+  c.Property("LgID", &TXUICustomItem::LgID).Default(0);
   c.Property("LogIdx", &TXUICustomItem::LogIdx);
   c.Property("ErrorOptions", &TXUICustomItem::ErrorOptions);
   c.Property("Section", &TXUICustomItem::Section);

@@ -10,7 +10,7 @@
 #include "core/object_list.h"
 #include "install/app_item.h"
 #include "install/items.h"
-#include "persist/lg_objects.h"
+#include "lang/lg_objects.h"
 #include "persist/stream_object.h"
 
 namespace vx {
@@ -81,6 +81,9 @@ class TXCustomUI : public TXLocalizedPersistent {
 // belongs to, its items are the inverses in the order they were recorded.
 class TXUndo : public TXCustomUI {
   VX_CLASS(TXUndo, TXCustomUI)
+ public:
+  // The language of the run that wrote the log, stored after the flags.
+  static void Describe(ClassBuilder<TXUndo>& c) { c.Property("LgID", &TXUndo::LgID).Default(0); }
 };
 
 // The undo logs of a run.

@@ -128,6 +128,7 @@ void TXUninstallFiler::Register(TObject* object, uint32_t kind,
 bool LoadScript(TXInstall& script, TStream& stream) {
   stream.SetPosition(0);
   const bool ok = LoadObject<TXInstallFiler>(script, 0, stream);
+  if (!ok) script.Reset();
   script.DistributeItems();
   return ok;
 }

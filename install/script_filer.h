@@ -25,21 +25,28 @@ class TXInstallFilerGroup : public TXRStreamFilerGroup {
   bool SaveItemData(TObject& item, TXRStream& c, IXWorker* progress) override;
 };
 
-// Scripts: a container without its end record is refused (47).
+// Scripts: a container without its end record is refused (47), and so is one
+// without the group "Data" or with an item that does not load (44 unless a
+// more specific code was recorded).
 class TXInstallFiler : public TXRStreamFiler {
   VX_CLASS(TXInstallFiler, TXRStreamFiler)
  public:
-  TXInstallFiler() { Strict = true; }
+  TXInstallFiler() {
+    Strict = true;
+    GroupsRequired = true;
+  }
   // Registers the group for a TXInstall or TXUndo root; any other root gets
   // no group, so nothing is read or written.
   void Register(TObject* object, uint32_t kind,
                 const TXFilerRegisterOptions& options = {}) override;
 };
 
-// Undo logs: read even when a run was cut short before the end record.
+// Undo logs: read even when a run was cut short before the end record, but
+// refused like scripts when the group "Data" is missing or an item fails.
 class TXUninstallFiler : public TXRStreamFiler {
   VX_CLASS(TXUninstallFiler, TXRStreamFiler)
  public:
+  TXUninstallFiler() { GroupsRequired = true; }
   void Register(TObject* object, uint32_t kind,
                 const TXFilerRegisterOptions& options = {}) override;
 };
@@ -48,7 +55,8 @@ class TXUninstallFiler : public TXRStreamFiler {
 inline constexpr int32_t kTopImageResource = -1001;
 
 // Reads the main script from the stream (from its start) with the install
-// filer, then distributes its items. False leaves the partly loaded script.
+// filer, then distributes its items. False (with the recorded code) leaves
+// the script empty, never partly loaded.
 bool LoadScript(TXInstall& script, TStream& stream);
 // Reads another script from the stream into a temporary one and moves its
 // items, in order, behind the current script's items. False leaves the

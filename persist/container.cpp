@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "persist/file_stream.h"
 #include "persist/memory_stream.h"
+#include "persist/progress_part.h"
 #include "persist/stream_adapters.h"
 
 namespace vx {
@@ -266,8 +267,15 @@ bool TXRStream::WriteStringResource(int32_t id, std::string_view text, bool rais
 
 bool TXRStream::WriteHeaderWithStream(std::string_view name, uint32_t headerKind, TStream& stream,
                                       int32_t id, bool raise, IXWorker* progress) {
-  const bool ok = BeginHeaderByName(name, headerKind, 1, false, progress) &&
-                  WriteResource(id, stream, false, progress) && EndHeader(progress);
+  // Beginning and ending the header weigh 10 % each, the resource 80 %.
+  auto step = [progress](uint32_t percent, auto&& body) {
+    TXProgressPart part(progress, percent);
+    return body();
+  };
+  const bool ok =
+      step(10, [&] { return BeginHeaderByName(name, headerKind, 1, false, progress); }) &&
+      step(80, [&] { return WriteResource(id, stream, false, progress); }) &&
+      step(10, [&] { return EndHeader(progress); });
   return CheckResultKeep(ok, kErrWrite, 0, raise);
 }
 

@@ -1,14 +1,12 @@
 #include "persist/crc.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/error.h"
+#include "persist/deflate.h"
 #include "persist/memory_stream.h"
-#include "persist/stream_adapters.h"
 #include "persist/zstream.h"
 
 namespace vx {
@@ -19,15 +17,15 @@ constexpr int64_t kCrcBlock = 0x10000;   // 64 KiB
 constexpr int64_t kCopyBlock = 1 << 20;  // 1 MiB
 
 uint32_t Update(uint32_t crc, const void* buffer, int64_t length) {
-  auto crcValue = static_cast<uLong>(crc);
-  const auto* p = static_cast<const Bytef*>(buffer);
-  while (length > 0) {
-    const auto n = static_cast<uInt>(std::min<int64_t>(length, std::numeric_limits<uInt>::max()));
-    crcValue = crc32(crcValue, p, n);
-    p += n;
-    length -= n;
-  }
-  return static_cast<uint32_t>(crcValue);
+  return length > 0 ? UpdateCrc32(crc, buffer, static_cast<size_t>(length)) : crc;
+}
+
+// The bytes [start, start + count) of a memory stream, read in place; null
+// for any other stream or a range outside the memory.
+const uint8_t* InMemory(TStream& stream, int64_t start, int64_t count) {
+  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+  if (memory == nullptr || start < 0 || count < 0 || start + count > memory->Size()) return nullptr;
+  return memory->Memory() + start;
 }
 
 TXZCompressionLevel LevelOf(int level) {
@@ -53,7 +51,8 @@ void CopyBlocks(TStream& source, int64_t count, Sink&& sink) {
   }
 }
 
-// Writes `count` bytes produced by `feed` into the target at `level`.
+// Writes `count` bytes produced by `feed` into the target at `level`, through
+// the zlib streaming compressor: for sources that are not in memory.
 template <class Feed>
 bool WriteBlock(TStream& target, int64_t count, int level, TXBlockInfo& block, bool raise,
                 IXWorker* worker, Feed&& feed) {
@@ -81,6 +80,10 @@ uint32_t CrcOfBuffer(const void* buffer, int64_t length) {
 
 bool CrcOfRange(TStream& stream, int64_t start, int64_t end, uint32_t& crc, bool raise) {
   ClearError();
+  if (const uint8_t* bytes = InMemory(stream, start, end - start)) {
+    crc = Update(0, bytes, end - start);
+    return true;
+  }
   uint32_t value = 0;
   bool ok = true;
   try {
@@ -127,12 +130,27 @@ bool CheckStreamCrc(uint32_t expected, TStream& stream, bool raise) {
 
 bool WriteBlockFromBuffer(TStream& target, const void* buffer, int64_t count, int level,
                           TXBlockInfo& block, bool raise, IXWorker* worker) {
-  return WriteBlock(target, count, level, block, raise, worker,
-                    [&](auto&& sink) { sink(buffer, count); });
+  return GuardedOperation(kErrWrite, raise, [&] {
+    block.Start = target.Position();
+    block.StoredSize = 0;
+    if (count <= 0) return true;
+    if (level == 0) {
+      target.WriteBuffer(buffer, count);
+    } else {
+      // Whole in memory: one call, so progress only learns of the end.
+      DeflateBufferTo(target, buffer, static_cast<size_t>(count), level);
+      ReportZProgress(worker, count, count);
+    }
+    block.StoredSize = target.Position() - block.Start;
+    return true;
+  });
 }
 
 bool WriteBlockFromStream(TStream& target, TStream& source, int64_t count, int64_t sourceStart,
                           int level, TXBlockInfo& block, bool raise, IXWorker* worker) {
+  if (const uint8_t* bytes = InMemory(source, sourceStart, count)) {
+    return WriteBlockFromBuffer(target, bytes, count, level, block, raise, worker);
+  }
   return WriteBlock(target, count, level, block, raise, worker, [&](auto&& sink) {
     source.SetPosition(sourceStart);
     CopyBlocks(source, count, sink);
@@ -176,11 +194,18 @@ bool ReadBlockToStream(TStream& source, TStream& dest, bool compressed, int64_t 
       CopyBlocks(source, storedSize, [&](const void* p, int64_t n) { dest.WriteBuffer(p, n); });
       return true;
     }
-    TXSubStream window(&source, storedSize, position, false);
-    window.SetPosition(0);
-    TXZDecompressionStream z(window, storedSize, worker);
-    z.DecompressTo(dest);
-    return z.AtEnd();
+    // The block is decompressed whole from exactly its stored bytes, so
+    // nothing behind it is ever read.
+    const uint8_t* stored = InMemory(source, position, storedSize);
+    std::unique_ptr<uint8_t[]> copy;
+    if (stored == nullptr) {
+      copy.reset(new uint8_t[static_cast<size_t>(storedSize)]);
+      source.ReadBuffer(copy.get(), storedSize);
+      stored = copy.get();
+    }
+    InflateBufferTo(dest, stored, static_cast<size_t>(storedSize));
+    ReportZProgress(worker, storedSize, storedSize);
+    return true;
   });
 }
 

@@ -99,6 +99,7 @@ class TXDataIndexItem : public TXFilerableItem {
 
   static void Describe(ClassBuilder<TXDataIndexItem>& c) {
     c.Property("Name", &TXDataIndexItem::Name);
+    c.Property("LgID", &TXDataIndexItem::LgID).Default(0);
     c.Property("Idx", &TXDataIndexItem::Idx, &TXDataIndexItem::SetIdx);
     c.Property("XFilter", &TXDataIndexItem::XFilter, &TXDataIndexItem::SetXFilter);
   }
@@ -139,6 +140,7 @@ class TXDataIndex : public TXFilerablePersistent {
   }
 
   static void Describe(ClassBuilder<TXDataIndex>& c) {
+    c.Property("LgID", &TXDataIndex::LgID).Default(0);
     c.Property("DataIndex", &TXDataIndex::DataIndex);
   }
 };

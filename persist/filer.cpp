@@ -182,10 +182,12 @@ bool TXRStreamFiler::LoadGroups(TXRStream& container, IXWorker* progress) {
   all.SetSteps(static_cast<uint32_t>(Groups().size()));
   for (auto& group : Groups()) {
     TXProgressPart step(progress);
-    // A container without a group counts as loaded as far as the filer is
-    // concerned: each group's result is left to the group.
-    if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(group.get()))
-      g->LoadGroup(container, progress);
+    auto* g = dynamic_cast<TXRStreamFilerGroup*>(group.get());
+    if (g == nullptr || g->LoadGroup(container, progress) || !GroupsRequired) continue;
+    // The tolerated missing end record is not why the load failed.
+    if (LastErrorCode() == kErrNoEndRecord) ClearError();
+    ClearGroups();
+    return false;
   }
   return true;
 }

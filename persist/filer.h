@@ -91,6 +91,12 @@ class TXRStreamFiler : public TXFiler {
   TXRStreamInfo ExpectedHeader{0, 0, 0, 0, 0, 0, {}};
   // A strict filer refuses a container whose chain has no end record (47).
   bool Strict = false;
+  // By default a container without a group, or a group that fails, still
+  // counts as loaded. A filer that requires its groups fails the load (44
+  // unless a more specific code was recorded) when any group is missing or
+  // does not load whole, and leaves every group's items empty: a partial
+  // script must never pass for a whole one.
+  bool GroupsRequired = false;
 
   bool LoadFromStream(TStream& stream, IXWorker* progress, bool raise) override;
   bool LoadAltFromStream(TStream& stream, IXWorker* progress, bool raise) override;

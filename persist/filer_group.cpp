@@ -255,17 +255,31 @@ bool TXRStreamFilerGroup::LoadRootObject(TXRStream& c, IXWorker* progress) {
   }
 }
 
-void TXRStreamFilerGroup::ReadIndex(TXRStream& c, int header, uint16_t index) {
+bool TXRStreamFilerGroup::ReadIndex(TXRStream& c, int header, uint16_t index) {
   DataIndex->Clear();
   TMemoryStream xml;
   if (!c.ReadResourceByID(Name, 6, index, header, xml, false, nullptr)) {
-    ClearError();  // no stored index: nothing is bound
-    return;
+    // No stored index binds nothing; an index that is there but cannot be
+    // read is damage, not absence.
+    const bool stored = StoresIndex(c, header, index);
+    if (!stored) ClearError();
+    return !stored;
   }
   xml.SetPosition(0);
   if (std::unique_ptr<TObject> stored = ObjectFromXML(xml, false)) {
     if (auto* persistent = dynamic_cast<TPersistent*>(stored.get())) DataIndex->Assign(persistent);
   }
+  return true;
+}
+
+bool TXRStreamFilerGroup::StoresIndex(TXRStream& c, int header, uint16_t index) const {
+  const TXRGroupObject* group = c.FindGroup(Name);
+  if (group == nullptr || header < 0 || header >= static_cast<int>(group->Headers.size())) {
+    return false;
+  }
+  const TXRHeaderObject& h = *group->Headers[static_cast<size_t>(header)];
+  return index < h.Count && index < h.Table.size() &&
+         (h.Table[index].ID == -6 || h.Table[index].ID == 6);
 }
 
 bool TXRStreamFilerGroup::LoadIndexedData(TXRStream& c, int header, IXWorker* progress) {
@@ -295,14 +309,14 @@ bool TXRStreamFilerGroup::LoadIndexedData(TXRStream& c, int header, IXWorker* pr
 }
 
 bool TXRStreamFilerGroup::LoadRootData(TXRStream& c, IXWorker* progress) {
-  ReadIndex(c, 0, 1);
+  if (!ReadIndex(c, 0, 1)) return false;
   BindRootData();
   return LoadIndexedData(c, 0, progress);
 }
 
 bool TXRStreamFilerGroup::LoadItemData(TObject& item, TXRStream& c, IXWorker* progress,
                                        int headerIndex) {
-  ReadIndex(c, headerIndex, 2);
+  if (!ReadIndex(c, headerIndex, 2)) return false;
   BindItemData(item);
   return LoadIndexedData(c, headerIndex, progress);
 }

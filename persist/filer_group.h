@@ -121,8 +121,10 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   // whether entries are added.
   bool PrepareIndex(int firstIndex, uint8_t saveBit);
   bool LoadRootObject(TXRStream& c, IXWorker* progress);
-  // Reads the index stored at `index` of `header` and binds the entries.
-  void ReadIndex(TXRStream& c, int header, uint16_t index);
+  // Reads the index stored at `index` of `header`: true when it was read or
+  // is not stored (nothing bound), false when a stored index is damaged.
+  bool ReadIndex(TXRStream& c, int header, uint16_t index);
+  bool StoresIndex(TXRStream& c, int header, uint16_t index) const;
   bool LoadIndexedData(TXRStream& c, int header, IXWorker* progress);
   bool SaveIndexedData(TXRStream& c, IXWorker* progress, TObject* item);
   void RemoveItem(TObject* item);

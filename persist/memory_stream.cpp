@@ -56,6 +56,20 @@ void TMemoryStream::SetSize(int64_t size) {
   position_ = std::min(position_, size);
 }
 
+uint8_t* TMemoryStream::WriteSpace(size_t count) {
+  const auto pos = static_cast<size_t>(position_);
+  if (pos > size_) Resize(pos);  // the gap reads as zeros
+  Reserve(pos + count);
+  return data_.get() + pos;
+}
+
+void TMemoryStream::CommitWrite(size_t count) {
+  const size_t end = static_cast<size_t>(position_) + count;
+  if (end > capacity_) throw EStreamError("Committed more than the space asked for");
+  size_ = std::max(size_, end);
+  position_ = static_cast<int64_t>(end);
+}
+
 void TMemoryStream::Clear() {
   data_.reset();
   size_ = capacity_ = 0;

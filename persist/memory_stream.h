@@ -33,6 +33,13 @@ class TMemoryStream : public TStream {
   uint8_t* Memory() { return data_.get(); }
   const uint8_t* Memory() const { return data_.get(); }
   std::string_view AsText() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
+  // Writing in place: room for `count` bytes at the position (not
+  // initialised; valid until the next call that changes the stream), then
+  // CommitWrite with the number actually written there, which moves the
+  // position past them and grows the size to cover them. Lets a producer
+  // such as a decompressor write straight into the stream.
+  uint8_t* WriteSpace(size_t count);
+  void CommitWrite(size_t count);
   // Empties the stream and rewinds it.
   void Clear();
   // Replaces the content by the bytes given and rewinds.

@@ -3,7 +3,6 @@
 #include "core/class_info.h"
 #include "core/object_document.h"
 #include "persist/data_index.h"
-#include "persist/lg_objects.h"
 #include "persist/object_component.h"
 #include "persist/stream_object.h"
 #include "persist/xml_object_document.h"
@@ -23,7 +22,6 @@ void RegisterPersistClasses() {
   RegisterClass(TXObjectComponent::StaticClass());
   RegisterStreamObjectClasses();
   RegisterDataIndexClasses();
-  RegisterLanguageClasses();
   RegisterXmlObjectDocument();
 }
 

@@ -173,25 +173,33 @@ TXZDecompressionStream::~TXZDecompressionStream() {
 }
 
 int64_t TXZDecompressionStream::Read(void* buffer, int64_t count) {
+  if (!failure_.empty()) throw EZStreamError(failure_);
   if (ended_ || count <= 0) return 0;
   auto* p = static_cast<Bytef*>(buffer);
   int64_t delivered = 0;
-  while (delivered < count && !ended_) {
-    if (z_->z.avail_in == 0) {
-      const int64_t n = source_.Read(in_.data(), static_cast<int64_t>(in_.size()));
-      if (n <= 0) throw EZStreamError("compressed data ends before its zlib stream");
-      z_->z.next_in = in_.data();
-      z_->z.avail_in = static_cast<uInt>(n);
+  try {
+    while (delivered < count && !ended_) {
+      if (z_->z.avail_in == 0) {
+        const int64_t n = source_.Read(in_.data(), static_cast<int64_t>(in_.size()));
+        if (n <= 0) throw EZStreamError("compressed data ends before its zlib stream");
+        z_->z.next_in = in_.data();
+        z_->z.avail_in = static_cast<uInt>(n);
+      }
+      const uInt want = Chunk(count - delivered);
+      z_->z.next_out = p + delivered;
+      z_->z.avail_out = want;
+      const int rc = inflate(&z_->z, Z_NO_FLUSH);
+      // What inflate produced before it met the damage counts as delivered.
+      delivered += want - z_->z.avail_out;
+      if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
+        Fail("corrupt compressed data", z_->z, rc);
+      }
+      if (rc == Z_STREAM_END) ended_ = true;
     }
-    const uInt want = Chunk(count - delivered);
-    z_->z.next_out = p + delivered;
-    z_->z.avail_out = want;
-    const int rc = inflate(&z_->z, Z_NO_FLUSH);
-    if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
-      Fail("corrupt compressed data", z_->z, rc);
-    }
-    delivered += want - z_->z.avail_out;
-    if (rc == Z_STREAM_END) ended_ = true;
+  } catch (const EStreamError& e) {
+    // Hand out every byte recovered before the damage; the next read fails.
+    if (delivered == 0) throw;
+    failure_ = e.what();
   }
   totalOut_ += delivered;
   // The expected count is the compressed size: report the bytes consumed.

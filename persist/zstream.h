@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/stream.h"
@@ -73,7 +74,9 @@ class TXZDecompressionStream : public TStream {
   ~TXZDecompressionStream() override;
 
   // Raises EZStreamError for corrupt data and for a source that ends before
-  // the zlib stream does.
+  // the zlib stream does, once every byte decompressed before the damage has
+  // been delivered: a read that meets it returns those bytes, the next one
+  // raises.
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;  // raises: read-only
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -97,6 +100,7 @@ class TXZDecompressionStream : public TStream {
   std::vector<uint8_t> in_;
   int64_t totalOut_ = 0;
   bool ended_ = false;
+  std::string failure_;  // the damage met after delivering some bytes
 };
 
 }  // namespace vx

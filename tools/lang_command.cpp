@@ -20,11 +20,10 @@
 
 #include "core/error.h"
 #include "core/strings.h"
+#include "lang/lg_filer.h"
+#include "lang/lg_words.h"
 #include "persist/container.h"
 #include "persist/file_stream.h"
-#include "persist/lg_filer.h"
-#include "persist/lg_words.h"
-#include "persist/persist_classes.h"
 #include "tools/json_writer.h"
 
 namespace vx::tools {
@@ -208,7 +207,7 @@ int Dump(const LangOptions& o) {
 
 int LangCommand(std::span<const std::string_view> args) {
   if (args.empty()) throw std::invalid_argument(kUsage);
-  RegisterPersistClasses();
+  RegisterLanguageClasses();
   const LangOptions o = ParseLang(args.subspan(1));
   if (args.front() == "build") return Build(o);
   if (args.front() == "dump") return Dump(o);

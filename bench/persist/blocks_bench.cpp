@@ -1,6 +1,7 @@
 // Block write and read of 64 MiB of mixed data, stored and compressed,
-// against zlib's compress2/uncompress on the same bytes. Throughput is
-// reported as bytes of uncompressed data per second.
+// against zlib's compress2/uncompress on the same bytes, and the CRC-32
+// against zlib's crc32. Throughput is reported as bytes of uncompressed data
+// per second; `stored_bytes` compares the compressed sizes.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -32,6 +33,7 @@ void BM_BlockWrite(benchmark::State& state) {
     benchmark::DoNotOptimize(block);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+  state.counters["stored_bytes"] = static_cast<double>(target.Size());
 }
 BENCHMARK(BM_BlockWrite)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -53,13 +55,15 @@ BENCHMARK(BM_BlockRead)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_RawZlibCompress(benchmark::State& state) {
   const std::string& data = Payload();
   std::string out(compressBound(kSize), '\0');
+  uLongf outSize = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(data.data()), kSize));
-    uLongf outSize = out.size();
+    outSize = out.size();
     compress2(reinterpret_cast<Bytef*>(out.data()), &outSize,
               reinterpret_cast<const Bytef*>(data.data()), kSize, Z_DEFAULT_COMPRESSION);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+  state.counters["stored_bytes"] = static_cast<double>(outSize);
 }
 BENCHMARK(BM_RawZlibCompress)->Unit(benchmark::kMillisecond);
 
@@ -79,6 +83,22 @@ void BM_RawZlibUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 BENCHMARK(BM_RawZlibUncompress)->Unit(benchmark::kMillisecond);
+
+void BM_Crc(benchmark::State& state) {
+  const std::string& data = Payload();
+  for (auto _ : state) benchmark::DoNotOptimize(CrcOfBuffer(data.data(), kSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_Crc)->Unit(benchmark::kMillisecond);
+
+void BM_RawZlibCrc32(benchmark::State& state) {
+  const std::string& data = Payload();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(data.data()), kSize));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_RawZlibCrc32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vx

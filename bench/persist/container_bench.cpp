@@ -1,7 +1,8 @@
 // A container of 1 000 compressed resources totalling 256 MiB of mixed data:
 // writing it, reading every resource back, and opening it (the scan), which
 // must cost one pass over the record headers, not over the data. Raw zlib on
-// the same bytes (compress2 / uncompress, plus crc32) is the yardstick.
+// the same bytes (compress2 / uncompress at the default level, plus crc32) is
+// the yardstick; `stored_bytes` compares what each stores.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -63,6 +64,7 @@ void BM_ContainerWrite(benchmark::State& state) {
     WriteContainer(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kResources * kResourceSize);
+  state.counters["stored_bytes"] = static_cast<double>(out.Size());
 }
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -114,13 +116,13 @@ void BM_RawZlibSameBytes(benchmark::State& state) {
   std::string plain(kResourceSize, '\0');
   const bool compress = state.range(0) == 1;
   std::vector<std::string> stored;
-  if (!compress) {
-    for (const auto& p : payloads) {
-      uLongf n = packed.size();
-      compress2(reinterpret_cast<Bytef*>(packed.data()), &n,
-                reinterpret_cast<const Bytef*>(p.data()), p.size(), Z_DEFAULT_COMPRESSION);
-      stored.emplace_back(packed.data(), n);
-    }
+  double storedBytes = 0;
+  for (const auto& p : payloads) {
+    uLongf n = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(p.data()),
+              p.size(), Z_DEFAULT_COMPRESSION);
+    stored.emplace_back(packed.data(), n);
+    storedBytes += static_cast<double>(n);
   }
   for (auto _ : state) {
     for (size_t i = 0; i < payloads.size(); ++i) {
@@ -139,6 +141,7 @@ void BM_RawZlibSameBytes(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kResources * kResourceSize);
+  state.counters["stored_bytes"] = storedBytes;
 }
 BENCHMARK(BM_RawZlibSameBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -58,6 +58,7 @@ TEST(Collection, AssignCopiesItemsWithDisplayNames) {
   EXPECT_EQ(dest.Items(0).DisplayName(), "Words");
   EXPECT_EQ(dest.Items(0).Idx, 2);
   EXPECT_EQ(dest.Items(0).LgID, 26U);
+  EXPECT_EQ(dest.LgID(), 9U);  // the collection's own
 }
 
 TEST(Collection, LocalizedItemsAndLookupByLanguage) {

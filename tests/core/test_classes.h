@@ -81,6 +81,7 @@ class TXTestShape : public TXLocalizedPersistent {
   bool IsCaptionStored() const { return Caption != "hidden"; }
 
   static void Describe(ClassBuilder<TXTestShape>& c) {
+    c.Property("LgID", &TXTestShape::LgID).Default(0);
     c.Property("Visible", &TXTestShape::Visible);
     c.Property("Color", &TXTestShape::Color).Default(tcGreen);
     c.Property("Colors", &TXTestShape::Colors).Default(1);
@@ -115,7 +116,10 @@ class TXTestItem : public TXLocalizedCollectionItem {
   VX_CLASS(TXTestItem, TXLocalizedCollectionItem)
  public:
   int32_t Idx = 0;
-  static void Describe(ClassBuilder<TXTestItem>& c) { c.Property("Idx", &TXTestItem::Idx); }
+  static void Describe(ClassBuilder<TXTestItem>& c) {
+    c.Property("LgID", &TXTestItem::LgID).Default(0);
+    c.Property("Idx", &TXTestItem::Idx);
+  }
 };
 
 class TXTestItems : public TXLocalizedCollection<TXTestItem> {

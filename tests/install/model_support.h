@@ -145,6 +145,7 @@ inline void ExpectSameProperties(const TObject& expected, const TObject& actual,
         if (!a) break;
         if (const auto* ca = dynamic_cast<const TCollection*>(a)) {
           const auto& cb = dynamic_cast<const TCollection&>(*b);
+          ExpectSameProperties(*ca, cb, where);  // the collection's own
           ASSERT_EQ(ca->Count(), cb.Count()) << where;
           for (int i = 0; i < ca->Count(); ++i) {
             ExpectSameProperties(ca->Item(i), cb.Item(i), where + "[" + std::to_string(i) + "]");

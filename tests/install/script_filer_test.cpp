@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../lang/language_test_support.h"
+#include "../persist/temp_dir.h"
 #include "core/error.h"
 #include "install/items.h"
 #include "install/script.h"
@@ -59,7 +61,7 @@ TEST_F(ScriptFiler, ScriptRoundTripKeepsItemsOrderAndFileContents) {
   auto back = New<TXInstall>();
   ASSERT_TRUE(LoadScript(*back, stream)) << LastErrorCode();
   EXPECT_EQ(back->Title, "Corvessa");
-  EXPECT_EQ(back->LgID, 9U);
+  EXPECT_EQ(back->LgID, 0U);  // a script does not store its own language
   EXPECT_EQ(back->Design->TopImage->DataStream.AsText(), "PNG top image bytes");
   ASSERT_EQ(back->Items.Count(), 4);
   const char* classes[] = {"TXUITextItem", "TXUIFileItem", "TXUIFileItem", "TXUIRegValItem"};
@@ -123,6 +125,81 @@ TEST_F(ScriptFiler, ScriptWithoutEndRecordIsRefusedButReadsAsUndoLog) {
   TXRawStringStream again(bytes);
   EXPECT_TRUE(LoadObject<TXUninstallFiler>(*undo, 0, again));
   EXPECT_EQ(undo->Items.Count(), 4);
+}
+
+// The stored bytes of resource `index` of header `header` in group "Data".
+std::pair<int64_t, int64_t> ResourceSpan(const std::string& bytes, size_t header, uint16_t index) {
+  TXRawStringStream stream(bytes);
+  auto c = New<TXQStream>();
+  EXPECT_TRUE(c->OpenStream(omRead, stream, false, nullptr));
+  const TXRHeaderObject& h = *c->FindGroup("Data")->Headers.at(header);
+  const int64_t start = h.Position + 36 + 16 * h.Count + h.DataOffset(index);
+  return {start, h.Table[index].Size};
+}
+
+// Damaged or foreign files are refused with their code, by the install filer
+// and the uninstall filer alike, and leave no partly loaded items behind.
+TEST_F(ScriptFiler, DamagedInputsAreRefusedWhole) {
+  const std::string script = Save<TXInstallFiler>(*SampleScript("file content"));
+
+  std::string flipped = script;  // a byte inside the second item's compressed XML
+  const auto [start, size] = ResourceSpan(script, 2, 1);
+  flipped[static_cast<size_t>(start + size / 2)] ^= 0x5A;
+
+  std::string otherGroup;  // a container whose only group is not "Data"
+  {
+    TXRawStringStream stream;
+    auto c = New<TXQStream>();
+    c->OpenStream(omCreate | omWrite, stream, true, nullptr);
+    c->AddGroupByName("Other", nullptr, true, nullptr);
+    TMemoryStream xml;
+    xml.Assign("<objects/>");
+    c->WriteHeaderWithStream("Other", 3, xml, -3, true, nullptr);
+    c->Close();
+    otherGroup = stream.DataString();
+  }
+
+  // An undo log extended by appending: a second root header and its items
+  // follow the first log's items in the same group.
+  std::string twoRoots;
+  {
+    test::TempDir dir;
+    const auto path = dir / "undo.dat";
+    auto first = New<TXUndo>();
+    first->Items.Add(New<TXUIRegKeyItem>()).KeyName = "A";
+    ASSERT_TRUE(SaveObjectToFile<TXUninstallFiler>(*first, 0, path));
+    auto filer = New<TXUninstallFiler>();
+    filer->Register(first.get(), 0);
+    ASSERT_TRUE(filer->AppendToFile(path, nullptr, false)) << LastErrorCode();
+    twoRoots = test::ReadFile(path);
+  }
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"flipped byte in an item's XML", flipped, kErrRead},
+      {"truncated file", script.substr(0, script.size() * 2 / 3), kErrRead},
+      {"missing data group", otherGroup, kErrRead},
+      {"a language file", test::LanguageFile({"English", 9, 111, 510, {{1, "9"}}}), kErrRead},
+      {"two root headers", twoRoots, kErrRead},
+  };
+  for (const Case& cs : cases) {
+    auto loaded = New<TXInstall>();
+    TXRawStringStream stream(cs.bytes);
+    EXPECT_FALSE(LoadScript(*loaded, stream)) << cs.name;
+    EXPECT_EQ(LastErrorCode(), cs.code) << cs.name;
+    EXPECT_EQ(loaded->Items.Count(), 0) << cs.name;
+    EXPECT_TRUE(loaded->Title.empty()) << cs.name;
+
+    auto undo = New<TXUndo>();
+    TXRawStringStream again(cs.bytes);
+    EXPECT_FALSE(LoadObject<TXUninstallFiler>(*undo, 0, again)) << cs.name;
+    EXPECT_EQ(LastErrorCode(), cs.code) << cs.name;
+    EXPECT_EQ(undo->Items.Count(), 0) << cs.name;
+  }
 }
 
 TEST_F(ScriptFiler, MergingAppendsTheOtherScriptsItemsInOrder) {

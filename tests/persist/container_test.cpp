@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/error.h"
+#include "engine/progress.h"
+#include "engine/worker.h"
 #include "persist/container_format.h"
 #include "persist/crc.h"
 #include "persist/memory_stream.h"
+#include "persist/stream_adapters.h"
 #include "temp_dir.h"
 #include "test_data.h"
 
@@ -127,6 +131,41 @@ TEST(Container, ResourcesStoredCompressedAndEmptyReadBack) {
     ASSERT_TRUE(r->ReadResource(h, i, nullptr, out)) << i;
     EXPECT_EQ(out.AsText(), i < 2 ? big : "") << i;
   }
+}
+
+// Notes the progress value at every write into the memory stream it wraps.
+class ProgressNotingStream : public TXStreamWrapper {
+ public:
+  ProgressNotingStream(TMemoryStream& memory, const IXProgress& progress)
+      : TXStreamWrapper(&memory, false), progress_(progress) {}
+  int64_t Write(const void* buffer, int64_t count) override {
+    seen.insert(progress_.GetValue());
+    return TXStreamWrapper::Write(buffer, count);
+  }
+  std::set<int32_t> seen;
+
+ private:
+  const IXProgress& progress_;
+};
+
+TEST(Container, HeaderWithStreamWeighsItsStepsTenEightyTen) {
+  auto worker = New<TXCustomWorker>();
+  auto progress = New<TXProgressOwner>();
+  worker->SetProgress(progress.get());
+  progress->SetMax(100);
+  TMemoryStream memory;
+  ProgressNotingStream m(memory, *progress);
+  auto c = New<TXQStream>();
+  ASSERT_TRUE(c->OpenStream(omCreate | omWrite, m, false, nullptr));
+  ASSERT_TRUE(c->AddGroupByName("Data", nullptr, false, nullptr));
+  TMemoryStream data(test::MixedBytes(5000));
+  m.seen.clear();
+  ASSERT_TRUE(c->WriteHeaderWithStream("Data", 3, data, -3, false, worker.get()));
+  // Writes while beginning (0), while storing the resource (10 % done) and
+  // while ending the header (90 % done).
+  EXPECT_EQ(m.seen, (std::set<int32_t>{0, 100, 900}));
+  EXPECT_EQ(progress->GetValue(), 1000);
+  worker->SetProgress(nullptr);
 }
 
 TEST(Container, WrongIndexOrIDAnswersFalseWithoutTouchingTheStream) {

@@ -295,7 +295,7 @@ TEST_F(Filer, AFailedItemLeavesNoHalfLoadedMember) {
   ASSERT_TRUE(c->OpenStream(omRead, in, false, nullptr));
   const TXRHeaderObject& h = *c->FindGroup("Doc")->Headers[2];
   const int64_t payloadAt = h.Position + 36 + 16 * h.Count + h.DataOffset(3);
-  bytes[static_cast<size_t>(payloadAt + 2)] ^= 0x40;
+  bytes[static_cast<size_t>(payloadAt + h.Table[3].Size / 2)] ^= 0x40;
   auto back = New<TXFilerTestDoc>();
   Load(*back, bytes);  // the filer ignores group results
   EXPECT_EQ(back->Entries->Count(), 1);

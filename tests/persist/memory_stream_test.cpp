@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace vx {
@@ -58,6 +59,23 @@ TEST(MemoryStream, ReadBufferPastTheEndFailsAndCopyFromCopiesAll) {
   dest.Clear();
   EXPECT_EQ(dest.CopyFrom(source, 3), 3);
   EXPECT_EQ(std::string(dest.AsText()), "234");
+}
+
+TEST(MemoryStream, WritingInPlaceCommitsOnlyWhatWasWritten) {
+  TMemoryStream s("abcdef");
+  s.SetPosition(2);
+  uint8_t* space = s.WriteSpace(100);
+  std::memcpy(space, "XY", 2);
+  s.CommitWrite(2);  // inside the old content: the size stays
+  EXPECT_EQ(s.AsText(), "abXYef");
+  EXPECT_EQ(s.Position(), 4);
+  s.SetPosition(8);  // past the end: the gap reads as zeros
+  std::memcpy(s.WriteSpace(3), "end", 3);
+  s.CommitWrite(3);
+  EXPECT_EQ(s.AsText(), std::string("abXYef\0\0end", 11));
+  s.WriteSpace(4);
+  EXPECT_THROW(s.CommitWrite(1 << 20), EStreamError);  // more than the room asked for
+  EXPECT_EQ(s.Size(), 11);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <map>
 
 #include "persist/object_component.h"
@@ -78,6 +80,37 @@ TEST(StreamObject, CorruptCompressedDataKeepsWhatCameBeforeTheError) {
   garbage.Assign("not a zlib stream");
   so->ReadCompressedData(garbage);  // ends quietly
   EXPECT_TRUE(so->IsEmpty());
+}
+
+TEST(StreamObject, TruncatedCompressedDataKeepsEveryByteZlibRecovers) {
+  const std::string bytes = test::MixedBytes(300000);
+  std::string packed(compressBound(bytes.size()), '\0');
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                      reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 6),
+            Z_OK);
+  packed.resize(packedSize / 2);  // cut in the middle of a deflate block
+
+  // What zlib itself recovers from the cut stream, in one call.
+  std::string recovered(bytes.size(), '\0');
+  z_stream z{};
+  ASSERT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(recovered.data());
+  z.avail_out = static_cast<uInt>(recovered.size());
+  inflate(&z, Z_SYNC_FLUSH);
+  recovered.resize(z.total_out);
+  inflateEnd(&z);
+  ASSERT_GT(recovered.size() % 0x10000, 0U) << "the cut must fall inside a 64 KiB read";
+
+  auto so = New<TXStreamObject>();
+  TMemoryStream cut;
+  cut.Assign(packed);
+  so->ReadCompressedData(cut);
+  EXPECT_EQ(so->DataStream.Size(), static_cast<int64_t>(recovered.size()));
+  EXPECT_TRUE(so->DataStream.AsText() == recovered);
+  EXPECT_EQ(recovered, bytes.substr(0, recovered.size()));
 }
 
 TEST(StreamObject, LoadFromFileTakesTheLowerCaseExtension) {

@@ -100,6 +100,68 @@ TEST(Blocks, StoredAndCompressedBlocksReadBack) {
   }
 }
 
+// Blocks are standard zlib data both ways: zlib reads what the block writer
+// stores at every level, and the block reader reads what zlib writes.
+TEST(Blocks, CompressedBlocksAreStandardZlibData) {
+  const std::string data = test::MixedBytes(300000, 7);
+  struct Case {
+    int level;
+    uint8_t flags;  // the second header byte: the level class zlib would write
+  };
+  for (const Case& cs : {Case{1, 0x01}, Case{2, 0x9C}, Case{3, 0xDA}}) {
+    SCOPED_TRACE(cs.level);
+    TMemoryStream block;
+    TXBlockInfo info;
+    ASSERT_TRUE(WriteBlockFromBuffer(block, data.data(), static_cast<int64_t>(data.size()),
+                                     cs.level, info, false));
+    EXPECT_EQ(block.Bytes()[0], 0x78);
+    EXPECT_EQ(block.Bytes()[1], cs.flags);
+    std::string plain(data.size(), '\0');
+    uLongf plainSize = plain.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize, block.Bytes().data(),
+                         static_cast<uLong>(block.Size())),
+              Z_OK);
+    EXPECT_EQ(plainSize, data.size());
+    EXPECT_TRUE(plain == data);
+  }
+  for (int zlibLevel : {1, 6, 9}) {
+    SCOPED_TRACE(zlibLevel);
+    std::string packed(compressBound(data.size()), '\0');
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef*>(data.data()), data.size(), zlibLevel),
+              Z_OK);
+    TMemoryStream source(std::string_view(packed.data(), packedSize));
+    TMemoryStream out;
+    ASSERT_TRUE(ReadCrcBlockToStream(source, out, true, static_cast<int64_t>(packedSize), 0,
+                                     CrcOfBuffer(data.data(), static_cast<int64_t>(data.size())),
+                                     false));
+    EXPECT_TRUE(out.AsText() == data);
+  }
+}
+
+// The uncompressed size is not stored: highly compressed data makes the
+// reader grow its room, whether source and destination are memory streams
+// or not.
+TEST(Blocks, HighlyCompressedBlocksReadBackWholeFromAnyStream) {
+  const std::string zeros(8 << 20, '\0');
+  TMemoryStream packed;
+  TXBlockInfo block;
+  ASSERT_TRUE(WriteCrcBlockFromBuffer(packed, zeros.data(), static_cast<int64_t>(zeros.size()), 2,
+                                      block, false));
+  ASSERT_LT(block.StoredSize * 500, static_cast<int64_t>(zeros.size()));
+  TXStreamWrapper wrappedSource(&packed, false);
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped);
+    TMemoryStream out;
+    TXStreamWrapper wrappedOut(&out, false);
+    ASSERT_TRUE(ReadCrcBlockToStream(wrapped ? static_cast<TStream&>(wrappedSource) : packed,
+                                     wrapped ? static_cast<TStream&>(wrappedOut) : out, true,
+                                     block.StoredSize, block.Start, block.Crc, false));
+    EXPECT_TRUE(out.AsText() == zeros);
+  }
+}
+
 TEST(Blocks, FromStreamCopiesTheGivenRange) {
   const std::string data = test::MixedBytes(3 << 20);  // more than one 1 MiB copy block
   TMemoryStream source;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../lang/language_test_support.h"
 #include "../persist/temp_dir.h"
 #include "install/items.h"
 #include "install/script.h"
@@ -70,6 +71,27 @@ TEST_F(ScriptDump, UndoLogsAndRefusedFiles) {
   const auto refused = test::RunTool("script dump " + undo.string(), true);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("error 47"), std::string::npos) << refused.out;
+  // A file that is no install script, or only part of one, is never dumped.
+  const auto language = dir_.Write("en.xlg", test::LanguageFile({"English", 9, 111, 510, {}}));
+  const std::string script = test::ReadFile(WriteScript(false));
+  const auto cut = dir_.Write("cut.dat", script.substr(0, script.size() - 40));
+  struct Case {
+    std::filesystem::path file;
+    const char* option;
+    const char* error;
+  };
+  const Case cases[] = {
+      {language, "", "error 44"},
+      {language, " --undo", "error 44"},
+      {cut, "", "error 47"},         // the strict filer misses the end record first
+      {cut, " --undo", "error 44"},  // the last item's content is gone
+  };
+  for (const Case& cs : cases) {
+    const auto r = test::RunTool("script dump " + cs.file.string() + cs.option, true);
+    EXPECT_EQ(r.status, 1) << cs.file << cs.option;
+    EXPECT_NE(r.out.find(cs.error), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\"root\""), std::string::npos) << r.out;
+  }
   EXPECT_EQ(test::RunTool("script dump " + (dir_ / "missing.dat").string()).status, 1);
   EXPECT_EQ(test::RunTool("script").status, 2);
 }

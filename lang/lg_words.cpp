@@ -1,4 +1,4 @@
-#include "persist/lg_words.h"
+#include "lang/lg_words.h"
 
 #include <array>
 #include <optional>

@@ -1,10 +1,11 @@
-#include "persist/lg_objects.h"
+#include "lang/lg_objects.h"
 
 #include <algorithm>
 
 #include "core/class_info.h"
 #include "core/localized.h"
 #include "core/strings.h"
+#include "persist/persist_classes.h"
 
 namespace vx {
 
@@ -101,6 +102,7 @@ void TXLocaleIDStringList::Assign(const TPersistent* source) {
 }
 
 void RegisterLanguageClasses() {
+  RegisterPersistClasses();
   RegisterClass(TXLgHeader::StaticClass());
   RegisterClass(TXLgProject::StaticClass());
   RegisterClass(TXBI::StaticClass());

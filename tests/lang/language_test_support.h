@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "persist/lg_filer.h"
-#include "persist/lg_words.h"
+#include "lang/lg_filer.h"
+#include "lang/lg_words.h"
 #include "persist/memory_stream.h"
 
 namespace vx::test {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "lang/lg_language.h"
+#include "lang/lg_objects.h"
 #include "language_test_support.h"
 #include "persist/container.h"
-#include "persist/lg_language.h"
-#include "persist/lg_objects.h"
-#include "persist/persist_classes.h"
 #include "persist/stream_adapters.h"
 
 namespace vx {
@@ -74,7 +73,7 @@ TEST(WordTable, ByteOrderMarks) {
 
 class Language : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegisterPersistClasses(); }
+  static void SetUpTestSuite() { RegisterLanguageClasses(); }
   void SetUp() override { StartLanguage(); }
   void TearDown() override { ShutdownLanguage(); }
 

@@ -1,7 +1,7 @@
-#include "persist/lg_filer.h"
+#include "lang/lg_filer.h"
 
 #include "core/error.h"
-#include "persist/lg_language.h"
+#include "lang/lg_language.h"
 
 namespace vx {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "lang/lg_objects.h"
 #include "persist/filer.h"
 #include "persist/filer_group.h"
-#include "persist/lg_objects.h"
 
 namespace vx {
 

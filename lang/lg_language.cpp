@@ -1,4 +1,4 @@
-#include "persist/lg_language.h"
+#include "lang/lg_language.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "persist/app_wizard.h"
+#include "lang/app_wizard.h"
 
 #include <algorithm>
 
 #include "core/error.h"
-#include "persist/lg_filer.h"
+#include "lang/lg_filer.h"
 
 namespace vx {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/persistent.h"
-#include "persist/lg_objects.h"
-#include "persist/lg_words.h"
+#include "lang/lg_objects.h"
+#include "lang/lg_words.h"
 
 namespace vx {
 

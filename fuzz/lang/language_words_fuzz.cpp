@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "persist/lg_text_format.h"
-#include "persist/lg_words.h"
+#include "lang/lg_text_format.h"
+#include "lang/lg_words.h"
 #include "persist/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

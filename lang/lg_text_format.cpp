@@ -1,4 +1,4 @@
-#include "persist/lg_text_format.h"
+#include "lang/lg_text_format.h"
 
 #include <fmt/core.h>
 

@@ -1,12 +1,11 @@
-#include "persist/app_wizard.h"
+#include "lang/app_wizard.h"
 
 #include <gtest/gtest.h>
 
+#include "../persist/temp_dir.h"
 #include "core/error.h"
+#include "lang/lg_language.h"
 #include "language_test_support.h"
-#include "persist/lg_language.h"
-#include "persist/persist_classes.h"
-#include "temp_dir.h"
 
 namespace vx {
 namespace {
@@ -33,7 +32,7 @@ class RecordingLanguageControl : public IXLanguageControl {
 
 class AppWizard : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegisterPersistClasses(); }
+  static void SetUpTestSuite() { RegisterLanguageClasses(); }
   void SetUp() override {
     StartLanguage();
     wizard.AppID = 111;

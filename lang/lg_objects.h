@@ -117,7 +117,8 @@ class TXLocaleIDStringList : public TStringList {
   uint32_t defaultLgID_ = 9;
 };
 
-// Registers the language classes with the class registry.
+// Registers the language classes with the class registry, together with
+// those of the persistence layer they stand on. Safe to call more than once.
 void RegisterLanguageClasses();
 
 }  // namespace vx

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/object_list.h"
-#include "persist/lg_objects.h"
+#include "lang/lg_objects.h"
 
 namespace vx {
 
