@@ -72,11 +72,14 @@ void RecordError(int32_t code, int32_t subCode, std::string_view text, bool rais
   bool selected = false;
   {
     std::lock_guard guard(r.lock);
-    if (!r.alive) return;
-    r.data.Code = code;
-    r.data.SubCode = subCode;
-    r.data.Text.assign(text);
-    selected = code != 0 && MarkAndSelect(r.data, code);
+    // After shut-down nothing is recorded, but a caller that asked for the
+    // failure as an exception still gets it: it relies on the raise to stop.
+    if (r.alive) {
+      r.data.Code = code;
+      r.data.SubCode = subCode;
+      r.data.Text.assign(text);
+      selected = code != 0 && MarkAndSelect(r.data, code);
+    }
   }
   // The record is written before anything is raised.
   if (raise || selected) throw EXError(code);
@@ -84,18 +87,17 @@ void RecordError(int32_t code, int32_t subCode, std::string_view text, bool rais
 
 void RecordErrorIfNone(int32_t code, int32_t subCode, std::string_view text, bool raise) {
   Registry& r = TheRegistry();
-  int32_t recorded = 0;
+  int32_t recorded = code;  // what is raised after shut-down, when nothing is recorded
   bool selected = false;
   {
     std::lock_guard guard(r.lock);
-    if (!r.alive) return;
-    if (r.data.Code == 0) {
+    if (r.alive && r.data.Code == 0) {
       r.data.Code = code;
       r.data.SubCode = subCode;
       r.data.Text.assign(text);
       selected = code != 0 && MarkAndSelect(r.data, code);
     }
-    recorded = r.data.Code;
+    if (r.alive) recorded = r.data.Code;
   }
   if (raise || selected) throw EXError(recorded);
 }
@@ -129,7 +131,7 @@ void RaiseLastError() {
 
 void RaiseError(int32_t code) {
   RecordErrorIfNone(code, 0, {}, true);
-  throw EXError(code);  // only reached when the registry is shut down
+  throw EXError(code);  // not reached: the raise flag always raises
 }
 
 void RaiseIfSelected() {

@@ -106,7 +106,8 @@ TXErrorCodeSet SeenErrorCodes();
 
 // Start-up and shut-down of the registry. The registry starts by itself on
 // first use; after shut-down LastErrorCode answers 3 and records are dropped
-// until it is started again.
+// until it is started again. A record made with the raise flag still raises
+// (with the code given), so a failing step never carries on after shut-down.
 void StartErrorRegistry();
 void ShutdownErrorRegistry();
 

@@ -59,14 +59,27 @@ TXObject* TXCustomEngine::Initialize() {
 }
 
 TXCustomEngine::~TXCustomEngine() {
-  // Listed gears may outlive the engine: they forget it, so that they do not
+  // Gears and other observables created for the engine may outlive it,
+  // whether they were listed or not: they forget it, so that they do not
   // reach for it when they are freed.
-  IXEngine* const self = this;
-  for (IXGear* gear : std::exchange(gears_, {})) {
-    auto* observable = dynamic_cast<TXObservable*>(gear);
-    if (observable != nullptr && observable->Owner() == self) observable->SetOwner(nullptr);
+  std::unordered_set<TXObservable*> attached;
+  {
+    std::lock_guard lock(attachedLock_);
+    attached.swap(attached_);
   }
+  for (TXObservable* observable : attached) observable->OwnerDestroyed();
+  gears_.clear();
   if (queue_) queue_->Clear();
+}
+
+void TXCustomEngine::Attach(TXObservable& observable) {
+  std::lock_guard lock(attachedLock_);
+  attached_.insert(&observable);
+}
+
+void TXCustomEngine::Detach(TXObservable& observable) {
+  std::lock_guard lock(attachedLock_);
+  attached_.erase(&observable);
 }
 
 void TXCustomEngine::Send(TObject* target, const XRef<IXMessage>& message) {
@@ -76,6 +89,10 @@ void TXCustomEngine::Send(TObject* target, const XRef<IXMessage>& message) {
 
 void TXCustomEngine::Post(TObject* target, const XRef<IXMessage>& message) {
   queue_->Push(target, message);
+  Wake();
+}
+
+void TXCustomEngine::Wake() {
   if (IXHandle* window = windowHandle_) {
     window->GetLoop().PostMessage(window->GetHandle(), kMsgEngineWake);
   }
@@ -87,7 +104,14 @@ void TXCustomEngine::Drain() {
   while (queue_->Pop(target, message)) {
     // Delivered outside the queue's monitor, so other threads can post while
     // a handler runs.
-    Deliver(target, *message);
+    try {
+      Deliver(target, *message);
+    } catch (...) {
+      // The exception leaves the drain (the message loop reports it); the
+      // messages still queued must not wait for somebody else's post.
+      if (queue_->Count() > 0) Wake();
+      throw;
+    }
     message.reset();
   }
 }

@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,8 @@ class TXCustomEngine : public TXCustomGear, public virtual IXEngine {
   IXGear* FindGear(const std::string& name) const override;
   using IXEngine::FindGear;
   const std::vector<IXGear*>& GetGears() const override { return gears_; }
+  void Attach(TXObservable& observable) override;
+  void Detach(TXObservable& observable) override;
   void Start() override;
   void Stop() override;
   using TXCustomGear::Post;
@@ -73,10 +77,14 @@ class TXCustomEngine : public TXCustomGear, public virtual IXEngine {
 
  private:
   void Deliver(TObject* target, IXMessage& message);
+  // Posts a wake-up to the engine's window, when it has one.
+  void Wake();
 
   IXHandle* windowHandle_ = nullptr;
   std::unique_ptr<TXMessageQueue> queue_;
   std::vector<IXGear*> gears_;
+  std::mutex attachedLock_;
+  std::unordered_set<TXObservable*> attached_;
 };
 
 // Owns one hidden window: a message target of the installed message loop,

@@ -15,6 +15,7 @@ namespace vx {
 class TXCustomAspect;
 class AXNotification;
 class IXEngine;
+class TXObservable;
 
 // Interfaces derive virtually, so that a class implementing an interface
 // and its base (an engine is also a gear) has one copy of each.
@@ -99,6 +100,11 @@ class IXEngine : public virtual IXGear {
     return dynamic_cast<I*>(FindGear(name));
   }
   virtual const std::vector<IXGear*>& GetGears() const = 0;
+  // Every observable that names this engine as its owner is attached to it,
+  // listed as a gear or not, so that the engine can detach them all when it
+  // goes; SetOwner calls these.
+  virtual void Attach(TXObservable& observable) = 0;
+  virtual void Detach(TXObservable& observable) = 0;
   using IXGear::Post;
   using IXGear::Send;
 };

@@ -62,12 +62,16 @@ void TXObservable::Post(const XRef<IXNotification>& notification) {
 
 void TXObservable::SetOwner(IXEngine* engine) {
   if (engine == owner_) return;
-  if (owner_ != nullptr && !ownedBySelf_) owner_->RemoveMessages(this);
+  if (owner_ != nullptr && !ownedBySelf_) {
+    owner_->RemoveMessages(this);
+    owner_->Detach(*this);
+  }
   owner_ = engine;
   // Decided now, while the object is whole: the destructor must not look at
   // the engine part of an object that is being destroyed.
   ownedBySelf_ =
       engine != nullptr && dynamic_cast<const void*>(engine) == dynamic_cast<const void*>(this);
+  if (owner_ != nullptr && !ownedBySelf_) owner_->Attach(*this);
 }
 
 }  // namespace vx

@@ -37,7 +37,8 @@ class TXObservable : public TXManagedObject, public virtual IXObservable {
 
   IXEngine* Owner() const { return owner_; }
   // Moving to another engine drops the messages queued for this object in
-  // the old one.
+  // the old one. The object is attached to its owner (unless it owns
+  // itself) until it moves on, is destroyed or the engine goes.
   virtual void SetOwner(IXEngine* engine);
   TXObserverDataList& Observers() const { return *observers_; }
 
@@ -46,6 +47,11 @@ class TXObservable : public TXManagedObject, public virtual IXObservable {
   bool OwnedBySelf() const { return ownedBySelf_; }
 
  private:
+  friend class TXCustomEngine;
+  // Called by the owner engine while it is destroyed: forgets it without
+  // reaching back into it.
+  void OwnerDestroyed() { owner_ = nullptr; }
+
   IXEngine* owner_ = nullptr;
   bool ownedBySelf_ = false;
   std::unique_ptr<TXObserverDataList> observers_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +20,32 @@ std::mutex& TitleLock() {
 std::string& Title() {
   static std::string title;
   return title;
+}
+
+struct ApplicationErrors {
+  std::mutex lock;
+  TXApplicationErrorHandler handler;
+  std::optional<TXApplicationError> last;
+};
+
+ApplicationErrors& TheApplicationErrors() {
+  static ApplicationErrors errors;
+  return errors;
+}
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+void WriteToStandardError(const TXApplicationError& error) {
+  const std::string title = ApplicationTitle();
+  std::cerr << (title.empty() ? std::string("error") : title) << ": " << error.Message << '\n';
 }
 
 // The rendezvous of one Synchronize call. When the loop goes away before the
@@ -78,6 +105,43 @@ IXMessageLoop& MessageLoop() {
 
 IXMessageLoop* SetMessageLoop(IXMessageLoop* loop) {
   return installedLoop.exchange(loop, std::memory_order_acq_rel);
+}
+
+TXApplicationErrorHandler SetApplicationErrorHandler(TXApplicationErrorHandler handler) {
+  ApplicationErrors& errors = TheApplicationErrors();
+  std::lock_guard lock(errors.lock);
+  return std::exchange(errors.handler, std::move(handler));
+}
+
+void HandleApplicationError(std::exception_ptr error) {
+  if (!error) return;
+  TXApplicationError report{MessageOf(error), std::move(error)};
+  TXApplicationErrorHandler handler;
+  {
+    ApplicationErrors& errors = TheApplicationErrors();
+    std::lock_guard lock(errors.lock);
+    errors.last = report;
+    handler = errors.handler;
+  }
+  // The handler runs outside the lock: showing a dialog may take long and
+  // may report again.
+  try {
+    if (handler) {
+      handler(report);
+    } else {
+      WriteToStandardError(report);
+    }
+  } catch (...) {
+    WriteToStandardError(report);
+    std::cerr << "the application error handler failed: " << MessageOf(std::current_exception())
+              << '\n';
+  }
+}
+
+std::optional<TXApplicationError> LastApplicationError() {
+  ApplicationErrors& errors = TheApplicationErrors();
+  std::lock_guard lock(errors.lock);
+  return errors.last;
 }
 
 std::string ApplicationTitle() {
@@ -225,6 +289,16 @@ bool TXMessageLoop::Take(Entry& entry, bool wait) {
 }
 
 void TXMessageLoop::Handle(Entry& entry) {
+  // An exception stops here, at the dispatch, so that one failing handler
+  // does not end the loop (and with it the program).
+  try {
+    Dispatch(entry);
+  } catch (...) {
+    HandleApplicationError(std::current_exception());
+  }
+}
+
+void TXMessageLoop::Dispatch(Entry& entry) {
   if (entry.closure) {
     entry.closure();
     return;

@@ -9,12 +9,17 @@
 // Front-ends install one loop at start-up (SetMessageLoop). TXMessageLoop is
 // the portable implementation (a mutex and a condition variable); tests run
 // it by hand with RunUntilIdle instead of waiting for time to pass.
+//
+// An exception that a target's procedure, a queued closure or a timer lets
+// out does not end the loop: the loop catches it where it dispatched, hands
+// it to HandleApplicationError and goes on with the next message.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -127,7 +132,10 @@ class TXMessageLoop final : public IXMessageLoop {
   // message. With `wait`, blocks until one is there.
   bool Take(Entry& entry, bool wait);
   bool TakeDueTimer(Lock& lock, Entry& entry);
+  // Dispatches the entry; an exception it raises goes to
+  // HandleApplicationError.
   void Handle(Entry& entry);
+  void Dispatch(Entry& entry);
 
   const std::thread::id uiThread_;
   mutable std::mutex mutex_;
@@ -138,6 +146,26 @@ class TXMessageLoop final : public IXMessageLoop {
   std::unordered_map<TXWindowHandle, std::shared_ptr<TXWindowProc>> targets_;
   TXWindowHandle nextTarget_ = 1;
 };
+
+// An exception that reached the top of the user-interface thread's dispatch
+// (or of a worker thread that has nobody else to report to).
+struct TXApplicationError {
+  std::string Message;  // what() of a standard exception, otherwise a fixed text
+  std::exception_ptr Error;
+};
+
+// Reports application errors: the front-ends show the message dialog; the
+// default writes the message to standard error. May run on any thread.
+using TXApplicationErrorHandler = std::function<void(const TXApplicationError&)>;
+// Installs the handler (an empty one restores the default); answers the
+// previous one.
+TXApplicationErrorHandler SetApplicationErrorHandler(TXApplicationErrorHandler handler);
+// Records the exception as the last application error and reports it through
+// the handler. Never throws: a handler that fails is written to standard
+// error instead.
+void HandleApplicationError(std::exception_ptr error);
+// The error reported last, if any.
+std::optional<TXApplicationError> LastApplicationError();
 
 // The application's title, which hidden windows carry as their text.
 std::string ApplicationTitle();

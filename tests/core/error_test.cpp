@@ -70,8 +70,8 @@ TEST_F(ErrorRegistry, RaiseSetSelectsCodes) {
       {{}, kErrRead, false},
       {{kErrRead}, kErrRead, true},
       {{kErrRead}, kErrWrite, false},
-      {{0}, kErrWrite, true},                // 0 selects every code below 64
-      {{0}, kErrServerStatus, true},         // ... and codes of 64 and more
+      {{0}, kErrWrite, true},         // 0 selects every code below 64
+      {{0}, kErrServerStatus, true},  // ... and codes of 64 and more
       {{kErrUnspecified}, kErrServerStatus, true},
       {{kErrRead}, kErrServerStatus, false},
       {{kErrUnspecified}, kErrItemSkipped, true},
@@ -113,6 +113,25 @@ TEST_F(ErrorRegistry, AfterShutdownTheCodeIsThree) {
   RecordError(kErrWrite);  // dropped
   StartErrorRegistry();
   EXPECT_EQ(LastErrorCode(), 0);
+}
+
+TEST_F(ErrorRegistry, AfterShutdownTheRaiseFlagStillRaises) {
+  ShutdownErrorRegistry();
+  EXPECT_EQ(RaisedCode([] { RecordError(kErrRead, 0, {}, true); }), kErrRead);
+  EXPECT_EQ(RaisedCode([] { RecordErrorIfNone(kErrSignature, 0, {}, true); }), kErrSignature);
+  EXPECT_EQ(RaisedCode([] { CheckResultKeep(false, kErrWrite, 0, true); }), kErrWrite);
+  EXPECT_EQ(RaisedCode([] { RaiseError(kErrScan); }), kErrScan);
+  // The guard of an operation stops at the failing step instead of running on.
+  bool ranOn = false;
+  EXPECT_FALSE(GuardedOperation(kErrRead, false, [&] {
+    RecordErrorIfNone(kErrSignature, 0, {}, true);
+    ranOn = true;
+    return true;
+  }));
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(LastErrorCode(), kErrUnspecified);
+  // Without the flag nothing is raised.
+  EXPECT_EQ(RaisedCode([] { RecordError(kErrRead); }), 0);
 }
 
 TEST_F(ErrorRegistry, GuardedOperationKeepsTheMostSpecificCode) {

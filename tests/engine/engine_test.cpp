@@ -6,6 +6,7 @@
 
 #include "engine/notification.h"
 #include "tests/engine/engine_test_support.h"
+#include "tests/host/application_errors.h"
 
 namespace vx {
 namespace {
@@ -148,7 +149,41 @@ TEST_F(EngineTest, ListedGearOutlivingItsEngineForgetsIt) {
   EXPECT_EQ(observer.Seen, (std::vector<std::string>{"TXHiddenAspect"}));
 }
 
-TEST_F(EngineTest, HandlerExceptionLeavesTheRestQueuedForTheNextDrain) {
+TEST_F(EngineTest, ObservablesCreatedForAnEngineOutliveItUnlisted) {
+  // Neither is listed with AddGear; both must forget the engine when it goes.
+  auto gear = New<TXGear>(Engine.get());
+  auto observable = New<TXObservable>();
+  observable->SetOwner(Engine.get());
+  gear->PostNotification(MakeNotification<TXShownAspect>());
+  Engine.reset();
+  EXPECT_EQ(gear->Owner(), nullptr);
+  EXPECT_EQ(observable->Owner(), nullptr);
+  TXRecorder observer;
+  gear->Subscribe(observer.Method());
+  gear->Post(MakeNotification<TXHiddenAspect>());
+  EXPECT_EQ(observer.Seen, (std::vector<std::string>{"TXHiddenAspect"}));
+  gear.reset();  // freed after the engine: must not reach for it
+  observable.reset();
+}
+
+TEST_F(EngineTest, ObservableMovedToAnotherEngineIsLeftAloneByTheFirst) {
+  auto gear = New<TXGear>(Engine.get());
+  auto second = New<TXEngine>();
+  gear->SetOwner(second.get());
+  Engine.reset();
+  EXPECT_EQ(gear->Owner(), static_cast<IXEngine*>(second.get()));
+  second.reset();
+  EXPECT_EQ(gear->Owner(), nullptr);
+}
+
+TEST_F(EngineTest, GearFreedBeforeItsEngineIsNoLongerAttached) {
+  auto gear = New<TXGear>(Engine.get());
+  gear.reset();
+  Engine.reset();  // would touch the freed gear if it were still attached
+}
+
+TEST_F(EngineTest, HandlerExceptionIsReportedAndTheRestIsStillDelivered) {
+  test::ApplicationErrorRecorder errors;
   auto gear = New<TXGear>(Engine.get());
   TXRecorder observer;
   observer.Then = [](AXNotification& n) {
@@ -157,11 +192,20 @@ TEST_F(EngineTest, HandlerExceptionLeavesTheRestQueuedForTheNextDrain) {
   gear->Subscribe(observer.Method());
   gear->PostNotification(MakeNotification<TXShownAspect>(nullptr, "fail"));
   gear->PostNotification(MakeNotification<TXHiddenAspect>());
-  EXPECT_THROW(Loop.RunUntilIdle(), std::runtime_error);
-  EXPECT_EQ(Engine->Queue().Count(), 1U);
-  gear->SendNotification(MakeNotification<TXMovedAspect>());
-  EXPECT_EQ(observer.Seen,
-            (std::vector<std::string>{"TXShownAspect", "TXHiddenAspect", "TXMovedAspect"}));
+  EXPECT_EQ(Loop.RunUntilIdle(), std::nullopt);  // nothing else is posted meanwhile
+  EXPECT_EQ(errors.Messages(), (std::vector<std::string>{"handler failed"}));
+  EXPECT_EQ(observer.Seen, (std::vector<std::string>{"TXShownAspect", "TXHiddenAspect"}));
+  EXPECT_EQ(Engine->Queue().Count(), 0U);
+
+  // A synchronous send passes the exception to its caller; what is queued
+  // behind it is delivered by the loop.
+  gear->PostNotification(MakeNotification<TXMovedAspect>(nullptr, "fail"));
+  gear->PostNotification(MakeNotification<TXHiddenAspect>());
+  Loop.RemoveMessages(Engine->GetWindowHandle()->GetHandle(), kMsgEngineWake);
+  EXPECT_THROW(Engine->Drain(), std::runtime_error);
+  Loop.RunUntilIdle();
+  EXPECT_EQ(observer.Seen, (std::vector<std::string>{"TXShownAspect", "TXHiddenAspect",
+                                                     "TXMovedAspect", "TXHiddenAspect"}));
 }
 
 // A command carried by the queue; records whether it ran.

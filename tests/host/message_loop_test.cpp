@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/application_errors.h"
+
 namespace vx {
 namespace {
 
@@ -108,6 +110,48 @@ TEST_F(MessageLoopTest, TimersRunOnceWhenDueAndAfterWaitingMessages) {
   // Run waits for a timer that is not yet due.
   Loop.StartTimer(std::chrono::milliseconds(5), [this] { Loop.PostQuit(4); });
   EXPECT_EQ(Loop.Run(), 4);
+}
+
+TEST_F(MessageLoopTest, ExceptionsAtTheDispatchAreReportedAndTheLoopGoesOn) {
+  test::ApplicationErrorRecorder errors;
+  const TXWindowHandle failing = Loop.CreateTarget([](uint32_t message, uintptr_t, intptr_t) {
+    throw std::runtime_error("target " + std::to_string(message));
+  });
+  const TXWindowHandle fine = Target("fine");
+  Loop.PostMessage(failing, 1);
+  Loop.Queue([] { throw std::logic_error("closure"); });
+  Loop.StartTimer(std::chrono::milliseconds(0), [] { throw 42; });
+  Loop.PostMessage(fine, 2);
+  Loop.PostQuit(7);
+  EXPECT_EQ(Loop.Run(), 7);
+  EXPECT_EQ(Log, (std::vector<std::string>{"fine:2/0"}));
+  // The timer waits until no message is left; the quit request ended Run first.
+  EXPECT_EQ(errors.Messages(), (std::vector<std::string>{"target 1", "closure"}));
+  EXPECT_EQ(Loop.RunUntilIdle(), std::nullopt);
+  EXPECT_EQ(errors.Messages(),
+            (std::vector<std::string>{"target 1", "closure", "unknown exception"}));
+  ASSERT_TRUE(LastApplicationError().has_value());
+  EXPECT_EQ(LastApplicationError()->Message, "unknown exception");
+}
+
+TEST_F(MessageLoopTest, ApplicationErrorsGoToStandardErrorByDefaultAndWhenTheHandlerFails) {
+  SetApplicationTitle("Setup");
+  Loop.Queue([] { throw std::runtime_error("first"); });
+  testing::internal::CaptureStderr();
+  Loop.RunUntilIdle();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: first\n");
+
+  auto previous = SetApplicationErrorHandler(
+      [](const TXApplicationError&) { throw std::runtime_error("dialog failed"); });
+  Loop.Queue([] { throw std::runtime_error("second"); });
+  Loop.Queue([this] { Log.push_back("after"); });
+  testing::internal::CaptureStderr();
+  Loop.RunUntilIdle();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Setup: second\nthe application error handler failed: dialog failed\n");
+  EXPECT_EQ(Log, (std::vector<std::string>{"after"}));
+  SetApplicationErrorHandler(std::move(previous));
+  SetApplicationTitle("");
 }
 
 TEST(MessageLoop, InstalledLoopIsScoped) {
