@@ -11,6 +11,7 @@
 #include "core/string_list.h"
 #include "core/strings.h"
 #include "host/host_log.h"
+#include "net/future.h"
 #include "net/net_data_filer.h"
 #include "persist/memory_stream.h"
 
@@ -417,6 +418,17 @@ std::optional<std::string> TNxHTTP::PostForm(std::string_view url, const TString
     HostLog(fmt::format("http: POST {} failed: {}", url, e.what()));
     return std::nullopt;
   }
+}
+
+XRef<INxFuture> TNxHTTP::Post(std::string_view url, const TStrings& fields,
+                              TNxProgressSink sink) {
+  XRef<INxPromise> promise = NewPromise();
+  if (std::optional<std::string> payload = PostForm(url, fields, std::move(sink))) {
+    promise->SetValue(TNxValue(std::move(*payload)));
+  } else {
+    promise->SetError(std::string(kFailureHTTP));
+  }
+  return promise;
 }
 
 }  // namespace vx

@@ -22,7 +22,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/ref.h"
+
 namespace vx {
+
+class INxFuture;
 
 class TStream;
 class TStrings;
@@ -52,6 +56,9 @@ using TNxProgressSink = std::function<void(int32_t permille)>;
 // least one character; other lines are skipped), name and value
 // percent-encoded as UTF-8 with a space as "+", pairs joined by "&".
 std::string EncodeFormBody(const TStrings& fields);
+// The error text of a failed server request.
+inline constexpr std::string_view kFailureHTTP = "HTTP";
+
 // The content type the form body is sent with.
 inline constexpr std::string_view kFormContentType =
     "application/x-www-form-urlencoded; charset=utf-8";
@@ -88,6 +95,11 @@ class TNxHTTP {
   // status 2), or nullopt when the transport or the envelope fails.
   static std::optional<std::string> PostForm(std::string_view url, const TStrings& fields,
                                              TNxProgressSink sink = {});
+  // PostForm on the calling thread, answered as a future that is settled
+  // before it is returned: with the payload as a byte string, or with the
+  // error text "HTTP".
+  static XRef<INxFuture> Post(std::string_view url, const TStrings& fields,
+                              TNxProgressSink sink = {});
 
  private:
   struct Transfer;

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/string_list.h"
+#include "net/future.h"
 #include "net/http.h"
 #include "net/net_data_filer.h"
 #include "net/protocol.h"
@@ -37,9 +38,19 @@ class ServeTest : public ::testing::Test {
  protected:
   fs::path Dir() const { return sandbox_.Root() / "site"; }
   void WriteAnswer(std::string_view text) { test::WriteFile(Dir() / "answer", text); }
+  // The server request as the download flow makes it: a future, already
+  // settled, with the payload or the error text "HTTP".
   std::optional<std::string> Post(const test::ServeProcess& server,
                                   std::string_view path = kServerPath) {
-    return TNxHTTP::PostForm(server.Base() + std::string(path), RequestFields());
+    std::optional<std::string> payload, error;
+    TNxHTTP::Post(server.Base() + std::string(path), RequestFields())
+        ->OnSuccess([&](const TNxValue& value) { payload = value.AsBytes(); })
+        ->OnError([&](const std::string& text) { error = text; });
+    EXPECT_NE(payload.has_value(), error.has_value());
+    if (error) {
+      EXPECT_EQ(*error, "HTTP");
+    }
+    return payload;
   }
 
   test::Sandbox sandbox_;
