@@ -192,6 +192,10 @@ struct TNxHTTP::Transfer {
       validator = !etag.empty() && !etag.starts_with("W/") ? etag : lastModified;
     }
     total = length >= 0 ? rangeFrom + length : 0;
+    // A body of known length is received without growing the stream.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(out); memory != nullptr && total > 0) {
+      memory->Reserve(static_cast<size_t>(outBase + total));
+    }
     return true;
   }
 
@@ -248,8 +252,7 @@ struct TNxHTTP::Transfer {
     return n;
   }
 
-  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t ulTotal,
-                        curl_off_t ulNow) {
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
     auto& t = *static_cast<Transfer*>(self);
     if (!t.uploadDone && ulNow >= ulTotal) {
       t.uploadDone = true;
@@ -348,7 +351,8 @@ bool TNxHTTP::Perform(std::string_view url, TStream& out, const std::string* for
   const std::string target(url);
   curl_easy_setopt(t.easy, CURLOPT_URL, target.c_str());
   if (formBody != nullptr) {
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody->size()));
+    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(formBody->size()));
     curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, formBody->c_str());
     t.SetHeaders({fmt::format("Content-Type: {}", kFormContentType)});
   }
@@ -372,9 +376,9 @@ bool TNxHTTP::Perform(std::string_view url, TStream& out, const std::string* for
     const bool resumable = formBody == nullptr && code != CURLE_OK && BrokenTransfer(code) &&
                            !t.rejected && t.resourceOk && t.received > 0;
     if (!resumable || resumes >= settings_.MaxResumes) {
-      HostLog(fmt::format("http: {} {} failed: {}", formBody ? "POST" : "GET", target,
-                          code == CURLE_OK ? "the server did not continue the body"
-                                           : t.Reason(code)));
+      HostLog(
+          fmt::format("http: {} {} failed: {}", formBody ? "POST" : "GET", target,
+                      code == CURLE_OK ? "the server did not continue the body" : t.Reason(code)));
       return false;
     }
     HostLog(fmt::format("http: GET {} broke after {} bytes ({}); resuming ({} of {})", target,
@@ -420,8 +424,7 @@ std::optional<std::string> TNxHTTP::PostForm(std::string_view url, const TString
   }
 }
 
-XRef<INxFuture> TNxHTTP::Post(std::string_view url, const TStrings& fields,
-                              TNxProgressSink sink) {
+XRef<INxFuture> TNxHTTP::Post(std::string_view url, const TStrings& fields, TNxProgressSink sink) {
   XRef<INxPromise> promise = NewPromise();
   if (std::optional<std::string> payload = PostForm(url, fields, std::move(sink))) {
     promise->SetValue(TNxValue(std::move(*payload)));

@@ -54,8 +54,7 @@ IXHTTPParamsWriter& TXCustomHTTPParamsWriter::AddSystemInfo() {
   return AddLocale().AddScreen();
 }
 
-IXHTTPParamsWriter& TXCustomHTTPParamsWriter::AddApp(std::string_view app,
-                                                     std::string_view release,
+IXHTTPParamsWriter& TXCustomHTTPParamsWriter::AddApp(std::string_view app, std::string_view release,
                                                      std::string_view cgi) {
   return Add("app", app).Add("release", release).Add("cgi", cgi).AddLocale();
 }

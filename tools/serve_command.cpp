@@ -97,15 +97,14 @@ bool ServeFile(const fs::path& file, httplib::Response& res) {
     std::vector<char> buffer = std::vector<char>(kFileChunk);
   };
   auto reader = std::make_shared<Reader>(fd);
-  res.set_content_provider(
-      static_cast<size_t>(size), "application/octet-stream",
-      [reader](size_t offset, size_t length, httplib::DataSink& sink) {
-        const size_t want = std::min(length, reader->buffer.size());
-        const ssize_t n =
-            ::pread(reader->fd, reader->buffer.data(), want, static_cast<off_t>(offset));
-        if (n <= 0) return false;
-        return sink.write(reader->buffer.data(), static_cast<size_t>(n));
-      });
+  res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
+                           [reader](size_t offset, size_t length, httplib::DataSink& sink) {
+                             const size_t want = std::min(length, reader->buffer.size());
+                             const ssize_t n = ::pread(reader->fd, reader->buffer.data(), want,
+                                                       static_cast<off_t>(offset));
+                             if (n <= 0) return false;
+                             return sink.write(reader->buffer.data(), static_cast<size_t>(n));
+                           });
   return true;
 }
 

@@ -85,15 +85,15 @@ TEST(Progress, ReportsThousandthsThatNeverFall) {
     std::vector<int32_t> reported;
   };
   const Step steps[] = {
-      {0, 500, {}},            // no content length: no call
-      {-1, 500, {}},           //
-      {1000, 1, {10}},         // the start value, not 1
-      {2000, 25, {12}},        // 12.5 goes to the even neighbour
-      {2000, 27, {14}},        // 13.5 as well
-      {1000, 500, {500}},      //
-      {1000, 200, {500}},      // a smaller count again: the value stays
-      {1000, 1000, {1000}},    //
-      {1000, 1500, {1500}},    // not capped here
+      {0, 500, {}},          // no content length: no call
+      {-1, 500, {}},         //
+      {1000, 1, {10}},       // the start value, not 1
+      {2000, 25, {12}},      // 12.5 goes to the even neighbour
+      {2000, 27, {14}},      // 13.5 as well
+      {1000, 500, {500}},    //
+      {1000, 200, {500}},    // a smaller count again: the value stays
+      {1000, 1000, {1000}},  //
+      {1000, 1500, {1500}},  // not capped here
   };
   TNxHTTP http;
   std::vector<int32_t> seen;
@@ -172,9 +172,9 @@ TEST_F(HTTPTest, RedirectsAreFollowedFiveTimes) {
     const std::string target = c.Target();
     const int n = std::atoi(target.substr(target.rfind('/') + 1).c_str());
     if (n > 0) {
-      c.Send(ResponseHead(302, "Found", 0,
-                          fmt::format("Location: /hop/{}\r\nSet-Cookie: hop{}=1; Path=/\r\n",
-                                      n - 1, n)));
+      c.Send(ResponseHead(
+          302, "Found", 0,
+          fmt::format("Location: /hop/{}\r\nSet-Cookie: hop{}=1; Path=/\r\n", n - 1, n)));
     } else {
       const std::string body = "arrived cookie=" + c.Header("Cookie");
       c.Send(ResponseHead(200, "OK", static_cast<int64_t>(body.size())) + body);
@@ -208,7 +208,7 @@ TEST_F(HTTPTest, AServerThatSendsNothingFailsWithinTheTimeOut) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(TNxHTTP::Get(server.Url("/silent.dat")));
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, 10 * kTimeout);  // the configured time-out, not the default minute
+  EXPECT_LT(elapsed, 10 * kTimeout);        // the configured time-out, not the default minute
   EXPECT_EQ(server.Requests().size(), 1u);  // nothing had arrived: not resumed
   EXPECT_EQ(log_.Count("resuming"), 0);
 }
@@ -305,7 +305,8 @@ TEST_F(HTTPTest, AServerThatStallsEachTimeFailsAfterThreeResumptions) {
   const std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 4u);
   for (size_t i = 1; i < requests.size(); ++i) {
-    EXPECT_EQ(RawConnection(-1, requests[i], {}).Header("Range"), fmt::format("bytes={}-", 1000 * i));
+    EXPECT_EQ(RawConnection(-1, requests[i], {}).Header("Range"),
+              fmt::format("bytes={}-", 1000 * i));
   }
   EXPECT_EQ(log_.Count("resuming"), 3);
   EXPECT_EQ(log_.Count("failed"), 1);

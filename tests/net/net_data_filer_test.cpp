@@ -86,14 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                      kErrRead},
         EnvelopeCase{"OtherStatus", "<cgi_status><code>4</code></cgi_status>", false, 0, 0, "",
                      kErrRead},
-        EnvelopeCase{"NotAnInteger", "<cgi_status><code>one</code></cgi_status>", false, 0, 0,
-                     "", kErrRead},
+        EnvelopeCase{"NotAnInteger", "<cgi_status><code>one</code></cgi_status>", false, 0, 0, "",
+                     kErrRead},
         EnvelopeCase{"CodeOutsideTheStatusBlock",
                      "<code>1</code><cgi_status></cgi_status><cgi_data>x</cgi_data>", false, 0, 0,
                      "", kErrRead},
         EnvelopeCase{"ErrorPage",
-                     "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>", false,
-                     0, 0, "", kErrRead},
+                     "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>", false, 0,
+                     0, "", kErrRead},
         EnvelopeCase{"Empty", "", false, 0, 0, "", kErrRead}),
     [](const auto& param) { return std::string(param.param.name); });
 

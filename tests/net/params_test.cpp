@@ -28,7 +28,7 @@ TEST(ParamsWriters, PostWritersAddLinesToTheirList) {
   EXPECT_EQ(list.Text(), "old=1\r\napp=qlm\r\nver=5.3\r\n");
 
   XRef<IXHTTPParamsWriter> fresh = Service()->NewPostWriter(list);  // clears the list first
-  fresh->Add("a b", "c&d=e");                                        // nothing is escaped
+  fresh->Add("a b", "c&d=e");                                       // nothing is escaped
   EXPECT_EQ(list.Text(), "a b=c&d=e\r\n");
   EXPECT_EQ(fresh->GetText(), "a b=c&d=e\r\n");
 
@@ -52,8 +52,8 @@ class LocaleParams : public ::testing::Test {
  protected:
   void SetUp() override {
     StartLanguage();
-    TXLg::Current()->Words.LoadText("1=" + EncodeWordValue("26") + "\r\n2=" +
-                                     EncodeWordValue("hr") + "\r\n");
+    TXLg::Current()->Words.LoadText("1=" + EncodeWordValue("26") +
+                                    "\r\n2=" + EncodeWordValue("hr") + "\r\n");
     locale_.emplace("de_AT.UTF-8");
   }
   void TearDown() override {
@@ -81,8 +81,8 @@ class ScreenParams : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     previous_ = GetEnv("DISPLAY");
-    server_ = test::StartChild({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp",
-                                "-screen", "0", "1280x1024x24"});
+    server_ = test::StartChild(
+        {"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
     const std::string number = test::ReadLine(server_.Out);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -113,8 +113,7 @@ TEST(NetLibrary, RegistersTheWriterServiceAndTheServerList) {
   StartNetLibrary();
   TXServiceManager* services = NetServices();
   ASSERT_NE(services, nullptr);
-  XRef<IXHTTPParamsService> service =
-      services->Get<IXHTTPParamsService>(kIID_IXHTTPParamsService);
+  XRef<IXHTTPParamsService> service = services->Get<IXHTTPParamsService>(kIID_IXHTTPParamsService);
   ASSERT_TRUE(service);
   EXPECT_EQ(service->NewGetWriter()->Add("a", "b").GetText(), "a=b");
   EXPECT_FALSE(services->Interface(kIID_IXHTTPParamsWriter));

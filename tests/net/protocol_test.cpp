@@ -46,16 +46,16 @@ TEST(DigitText, DecodesPairsOfRadix25) {
     std::string_view text;
   };
   const Case cases[] = {
-      {"1C", "%"},          // 1 x 25 + 12 = 37
-      {"1C 1C", "% %"},     // a space between pairs is copied through
+      {"1C", "%"},       // 1 x 25 + 12 = 37
+      {"1C 1C", "% %"},  // a space between pairs is copied through
       {"1C\r\n1C", "%\r\n%"},
-      {"1C1", "%"},         // a single character left at the end is dropped
-      {"1C ", "%"},         // also when it is a space
+      {"1C1", "%"},  // a single character left at the end is dropped
+      {"1C ", "%"},  // also when it is a space
       {"", ""},
       {"7", ""},
-      {"30", "K"},          // 75
-      {"8K", "\xC3\x9C"},   // 220, U+00DC
-      {"OO", "\xC9\xB0"},   // 624, U+0270: the largest pair
+      {"30", "K"},         // 75
+      {"8K", "\xC3\x9C"},  // 220, U+00DC
+      {"OO", "\xC9\xB0"},  // 624, U+0270: the largest pair
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeDigitText(c.digits, 25), c.text) << c.digits;

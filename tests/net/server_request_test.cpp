@@ -90,20 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Success",
                    "# the answer of the tests\nstatus = 1\ntitle = Corvessa\n"
                    "files = {base}/data/a.dat;;{base}/data/b.dat\n",
-                   "<title>Corvessa</title><files>{base}/data/a.dat;;{base}/data/b.dat</files>",
-                   0},
+                   "<title>Corvessa</title><files>{base}/data/a.dat;;{base}/data/b.dat</files>", 0},
         AnswerCase{"NoData", "status = 2\ntitle = ignored\n", "", kErrServerNoData},
         AnswerCase{"Refused", "status = 3\n", std::nullopt, kErrServerStatus},
         AnswerCase{"Invalid", "status = 0\n", std::nullopt, kErrRead},
         AnswerCase{"DigitCoded", "status = 1\nformat = 1\nmsg = Čast 100%\n",
                    "<msg>Čast 100%</msg>", 0},
-        AnswerCase{"UnknownFormat", "status = 1\nformat = 7\nmsg = as sent\n",
-                   "<msg>as sent</msg>", 0},
-        AnswerCase{"NestedDataElement",
-                   "status = 1\ntitle = T\ncgi_data = inner\nfiles = f\n",
+        AnswerCase{"UnknownFormat", "status = 1\nformat = 7\nmsg = as sent\n", "<msg>as sent</msg>",
+                   0},
+        AnswerCase{"NestedDataElement", "status = 1\ntitle = T\ncgi_data = inner\nfiles = f\n",
                    "<title>T</title><cgi_data>inner</cgi_data><files>f</files>", 0},
-        AnswerCase{"FieldsInTheAnswer", "status = 1\nmsg = {app} {ver}\n",
-                   "<msg>qlm 5.3</msg>", 0}),
+        AnswerCase{"FieldsInTheAnswer", "status = 1\nmsg = {app} {ver}\n", "<msg>qlm 5.3</msg>",
+                   0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ServeTest, AnErrorPageFailsTheRequest) {
@@ -150,10 +148,11 @@ TEST_F(ServeTest, FilesAreServedWholeAndByRange) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_RANGE, "180000-");
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &tail);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(p, n);
-    return n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(p, n);
+        return n;
+      });
   EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
@@ -197,8 +196,8 @@ class TLSServe : public ServeTest {
 TEST_F(TLSServe, HttpsIsVerifiedAgainstTheGivenCA) {
   test::WriteFile(Dir() / "data" / "a.dat", "secure bytes");
   WriteAnswer("status = 1\nfiles = {base}/data/a.dat\n");
-  test::ServeProcess server(Dir(), {"--tls", (tls_ / "server.pem").string(),
-                                    (tls_ / "server.key").string()});
+  test::ServeProcess server(
+      Dir(), {"--tls", (tls_ / "server.pem").string(), (tls_ / "server.key").string()});
   ASSERT_TRUE(server.Base().starts_with("https://127.0.0.1:"));
   {
     test::HTTPSettingsScope trusted(5s, (tls_ / "ca.pem").string());
