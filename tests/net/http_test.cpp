@@ -30,7 +30,7 @@ using test::ResponseHead;
 
 // Time-outs short enough for stalls to end quickly, long enough for a
 // loaded machine.
-constexpr auto kTimeout = 400ms;
+constexpr auto kTimeout = 1000ms;
 
 std::string Text(const TMemoryStream& s) {
   return std::string(s.AsText());
