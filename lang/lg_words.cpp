@@ -1,5 +1,6 @@
 #include "lang/lg_words.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -10,20 +11,19 @@ namespace vx {
 
 namespace {
 
-// The digit alphabet of stored values: a digit's value is its position.
-constexpr std::string_view kWordDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr unsigned kWordBase = 36;
-static_assert(kWordDigits.size() == kWordBase);
+static_assert(kDigitAlphabet.size() == kWordBase);
 
-// Character → digit value; characters outside the alphabet are 0.
-constexpr std::array<uint8_t, 256> MakeDigitValues() {
-  std::array<uint8_t, 256> values{};
-  for (size_t i = 0; i < kWordDigits.size(); ++i) {
-    values[static_cast<uint8_t>(kWordDigits[i])] = static_cast<uint8_t>(i);
+// Character → digit value; characters outside the alphabet are -1.
+constexpr std::array<int8_t, 256> MakeDigitValues() {
+  std::array<int8_t, 256> values{};
+  values.fill(-1);
+  for (size_t i = 0; i < kDigitAlphabet.size(); ++i) {
+    values[static_cast<uint8_t>(kDigitAlphabet[i])] = static_cast<int8_t>(i);
   }
   return values;
 }
-constexpr std::array<uint8_t, 256> kDigitValues = MakeDigitValues();
+constexpr std::array<int8_t, 256> kDigitValues = MakeDigitValues();
 
 // The text of a word table: UTF-16 with a byte-order mark is converted, a
 // UTF-8 byte-order mark dropped, anything else taken as UTF-8 (this host's
@@ -44,6 +44,10 @@ std::string TableText(std::string bytes) {
 }
 
 }  // namespace
+
+int DigitValue(char c) {
+  return kDigitValues[static_cast<uint8_t>(c)];
+}
 
 std::optional<uint32_t> ParseWordKey(std::string_view key) {
   if (key.empty() || key.size() > 8) return std::nullopt;
@@ -69,8 +73,8 @@ std::string EncodeWordValue(std::string_view text) {
   value.reserve(text.size() * 2);
   for (const char c : text) {
     const auto byte = static_cast<uint8_t>(c);
-    value.push_back(kWordDigits[byte / kWordBase]);
-    value.push_back(kWordDigits[byte % kWordBase]);
+    value.push_back(kDigitAlphabet[byte / kWordBase]);
+    value.push_back(kDigitAlphabet[byte % kWordBase]);
   }
   return value;
 }
@@ -79,8 +83,9 @@ std::string DecodeWordValue(std::string_view value) {
   std::string text;
   text.reserve(value.size() / 2);
   for (size_t i = 0; i + 1 < value.size(); i += 2) {
-    const unsigned high = kDigitValues[static_cast<uint8_t>(value[i])];
-    const unsigned low = kDigitValues[static_cast<uint8_t>(value[i + 1])];
+    // A character outside the alphabet counts as digit 0 here.
+    const unsigned high = static_cast<unsigned>(std::max(DigitValue(value[i]), 0));
+    const unsigned low = static_cast<unsigned>(std::max(DigitValue(value[i + 1]), 0));
     text.push_back(static_cast<char>((high * kWordBase + low) & 0xFF));
   }
   return text;

@@ -21,6 +21,13 @@ class TStream;
 // The identifier under which a word table holds its language's LgID.
 inline constexpr uint32_t kWordLanguageID = 1;
 
+// The project's one digit alphabet: a digit's value is its position, "0" to
+// "9" for 0 to 9 and "A" to "Z" for 10 to 35. Word values use it with base
+// 36, the setup server's digit-coded texts with smaller radices.
+inline constexpr std::string_view kDigitAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The value of a character of that alphabet; -1 for any other character.
+int DigitValue(char c);
+
 // A word key: one to eight hexadecimal digits, either case.
 std::optional<uint32_t> ParseWordKey(std::string_view key);
 

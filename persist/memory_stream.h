@@ -47,11 +47,11 @@ class TMemoryStream : public TStream {
   void Assign(std::string_view text);
   // Replaces the content by the whole of `source` and rewinds both.
   void LoadFromStream(TStream& source);
+  // Makes room for `size` bytes, keeping the content, so that writing up to
+  // that size copies nothing; new bytes are uninitialised.
+  void Reserve(size_t size);
 
  private:
-  // Makes room for `size` bytes, keeping the content; new bytes are
-  // uninitialised.
-  void Reserve(size_t size);
   // Sets the size; bytes added are zero.
   void Resize(size_t size);
 

@@ -13,6 +13,7 @@
 #include "tools/lang_command.h"
 #include "tools/reg_command.h"
 #include "tools/script_command.h"
+#include "tools/serve_command.h"
 #include "tools/version_commands.h"
 
 namespace vx::tools {
@@ -49,6 +50,7 @@ constexpr Command kCommands[] = {
      &InspectCommand},
     {"lang", "build a language file from plain text, or print one as JSON", &LangCommand},
     {"script", "print an install script or undo log as JSON", &ScriptCommand},
+    {"serve", "run a reference setup server over a folder", &ServeCommand},
 };
 
 }  // namespace

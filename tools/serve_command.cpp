@@ -1,0 +1,310 @@
+#include "tools/serve_command.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "core/strings.h"
+#include "net/net_data_filer.h"
+#include "net/protocol.h"
+
+namespace vx::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAnswerFile = "answer";
+// Bytes a file response reads and sends at a time.
+constexpr size_t kFileChunk = 256 * 1024;
+// The largest POST body the server accepts.
+constexpr size_t kMaxPostBody = 64 * 1024;
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A field value as it may appear in an answer: letters, digits, ".", "-"
+// and "_" only, so that a client cannot put tags into its own envelope.
+std::string SafeField(std::string_view value) {
+  for (const char c : value) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_';
+    if (!ok) return {};
+  }
+  return std::string(value);
+}
+
+int ParseNumber(std::string_view text, std::string_view what) {
+  const std::optional<int64_t> n = ParseInt64(text);
+  if (!n || *n < 0 || *n > 255) throw std::invalid_argument(fmt::format("bad {} '{}'", what, text));
+  return static_cast<int>(*n);
+}
+
+std::string ErrorPage(int status) {
+  return fmt::format(
+      "<!DOCTYPE html>\n<html><head><title>{0}</title></head><body><h1>{0}</h1></body></html>\n",
+      status);
+}
+
+// The file of DIR that a GET path names: no "..", no hidden answer file, and
+// within DIR after symbolic links are resolved. Empty when there is none.
+fs::path FileOf(const fs::path& root, const std::string& requestPath) {
+  const fs::path rel = fs::path(requestPath).relative_path();
+  if (rel.empty() || rel == kAnswerFile) return {};
+  for (const fs::path& part : rel) {
+    if (part == "..") return {};
+  }
+  std::error_code ec;
+  const fs::path file = fs::canonical(root / rel, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return {};
+  const auto [end, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  (void)unused;
+  return end == root.end() ? file : fs::path();
+}
+
+// Serves one file with a content provider, which lets the server answer
+// range requests and send large files without holding them in memory.
+bool ServeFile(const fs::path& file, httplib::Response& res) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec) {
+    ::close(fd);
+    return false;
+  }
+  struct Reader {
+    explicit Reader(int file) : fd(file) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() { ::close(fd); }
+    int fd;
+    std::vector<char> buffer = std::vector<char>(kFileChunk);
+  };
+  auto reader = std::make_shared<Reader>(fd);
+  res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
+                           [reader](size_t offset, size_t length, httplib::DataSink& sink) {
+                             const size_t want = std::min(length, reader->buffer.size());
+                             const ssize_t n = ::pread(reader->fd, reader->buffer.data(), want,
+                                                       static_cast<off_t>(offset));
+                             if (n <= 0) return false;
+                             return sink.write(reader->buffer.data(), static_cast<size_t>(n));
+                           });
+  return true;
+}
+
+}  // namespace
+
+TXServeAnswer TXServeAnswer::Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(fmt::format("{}: cannot be read", file.string()));
+  TXServeAnswer answer;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.front() == '#') continue;
+    const size_t eq = text.find('=');
+    const std::string_view name = Trim(text.substr(0, eq));
+    if (eq == std::string_view::npos || name.empty()) {
+      throw std::runtime_error(fmt::format("{}:{}: expected name = value", file.string(), number));
+    }
+    const std::string value(Trim(text.substr(eq + 1)));
+    try {
+      if (name == "path") {
+        answer.Path = value;
+      } else if (name == "status") {
+        answer.Status = ParseNumber(value, "status");
+      } else if (name == "format") {
+        answer.Format = ParseNumber(value, "format");
+      } else {
+        const size_t dot = name.find('.');
+        const std::string key(name.substr(0, dot));
+        auto it = std::find_if(answer.Keys.begin(), answer.Keys.end(),
+                               [&](const Key& k) { return k.Name == key; });
+        if (it == answer.Keys.end()) it = answer.Keys.insert(it, Key{key, {}, {}});
+        if (dot == std::string_view::npos) {
+          it->Plain = value;
+        } else {
+          it->Variants.emplace_back(name.substr(dot + 1), value);
+        }
+      }
+    } catch (const std::invalid_argument& e) {
+      throw std::runtime_error(fmt::format("{}:{}: {}", file.string(), number, e.what()));
+    }
+  }
+  return answer;
+}
+
+std::string TXServeAnswer::Envelope(std::string_view base, std::string_view app,
+                                    std::string_view ver) const {
+  const auto fill = [&](const std::string& value) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(value, "{base}", base), "{app}", app), "{ver}", ver);
+  };
+  std::string payload;
+  for (const Key& key : Keys) {
+    std::string content = fill(key.Plain);
+    for (const auto& [lang, value] : key.Variants) {
+      content += fmt::format("<{0}>{1}</{0}>", lang, fill(value));
+    }
+    payload += fmt::format("<{0}>{1}</{0}>", key.Name, content);
+  }
+  std::string envelope = fmt::format("<{0}><{1}>{2}</{1}>", kTagStatus, kTagCode, Status);
+  if (Status != kStatusSuccess) return envelope + fmt::format("</{}>\n", kTagStatus);
+  if (Format == kFormatDigits) payload = EncodeDigitText(payload, kPayloadRadix);
+  return envelope + fmt::format("<{0}>{1}</{0}></{2}>\n<{3}>{4}</{3}>\n", kTagFormat, Format,
+                                kTagStatus, kTagData, payload);
+}
+
+TXServeOptions ParseServeArgs(std::span<const std::string_view> args) {
+  TXServeOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const auto next = [&]() -> std::string_view {
+      if (i + 1 >= args.size()) throw std::invalid_argument(fmt::format("{} needs a value", arg));
+      return args[++i];
+    };
+    if (arg == "--port") {
+      const std::string_view text = next();
+      const std::optional<int64_t> port = ParseInt64(text);
+      if (!port || *port < 0 || *port > 65535) {
+        throw std::invalid_argument(fmt::format("bad port '{}'", text));
+      }
+      options.Port = static_cast<uint16_t>(*port);
+    } else if (arg == "--bind") {
+      options.Bind = next();
+    } else if (arg == "--tls") {
+      options.Cert = next();
+      options.Key = next();
+    } else if (arg.starts_with("-") || !options.Dir.empty()) {
+      throw std::invalid_argument(fmt::format("unexpected argument '{}'", arg));
+    } else {
+      options.Dir = arg;
+    }
+  }
+  if (options.Dir.empty()) throw std::invalid_argument("the folder to serve is missing");
+  return options;
+}
+
+int RunServe(const TXServeOptions& options) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(options.Dir, ec);
+  if (ec || !fs::is_directory(root)) {
+    fmt::print(stderr, "velmora serve: {} is not a folder\n", options.Dir.string());
+    return 1;
+  }
+  const bool tls = !options.Cert.empty();
+  std::unique_ptr<httplib::Server> server;
+  if (tls) {
+    server = std::make_unique<httplib::SSLServer>(options.Cert.c_str(), options.Key.c_str());
+  } else {
+    server = std::make_unique<httplib::Server>();
+  }
+  if (!server->is_valid()) {
+    fmt::print(stderr, "velmora serve: the certificate or key cannot be used\n");
+    return 1;
+  }
+  std::string base;  // the server's own address, for requests without a Host header
+  const std::string scheme = tls ? "https" : "http";
+
+  server->set_payload_max_length(kMaxPostBody);
+  server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty()) res.set_content(ErrorPage(res.status), "text/html; charset=utf-8");
+  });
+  server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    std::string line = fmt::format("{} {} {} {} {}", req.remote_addr, req.method, req.path,
+                                   res.status, res.get_header_value("Content-Length"));
+    if (req.has_header("Range")) line += " range=" + req.get_header_value("Range");
+    if (req.method == "POST") {
+      line += fmt::format(" app={} ver={}", req.get_param_value(std::string(kFieldApp)),
+                          req.get_param_value(std::string(kFieldVersion)));
+    }
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  });
+  server->Post(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    try {
+      const TXServeAnswer answer = TXServeAnswer::Read(root / kAnswerFile);
+      if (req.path != answer.Path) {
+        res.status = 404;
+        return;
+      }
+      const std::string host = req.get_header_value("Host");
+      const std::string envelope =
+          answer.Envelope(host.empty() ? base : scheme + "://" + host,
+                          SafeField(req.get_param_value(std::string(kFieldApp))),
+                          SafeField(req.get_param_value(std::string(kFieldVersion))));
+      res.set_content(envelope, "text/plain; charset=utf-8");
+    } catch (const std::exception& e) {
+      fmt::print(stderr, "velmora serve: {}\n", e.what());
+      res.status = 500;
+    }
+  });
+  server->Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    const fs::path file = FileOf(root, req.path);
+    if (file.empty() || !ServeFile(file, res)) res.status = 404;
+  });
+
+  int port = options.Port;
+  if (port == 0) {
+    port = server->bind_to_any_port(options.Bind);
+  } else if (!server->bind_to_port(options.Bind, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    fmt::print(stderr, "velmora serve: cannot listen on {}:{}\n", options.Bind, options.Port);
+    return 1;
+  }
+  const bool v6 = options.Bind.find(':') != std::string::npos;
+  base = fmt::format("{}://{}{}{}:{}", scheme, v6 ? "[" : "", options.Bind, v6 ? "]" : "", port);
+
+  // SIGINT and SIGTERM stop the server through a thread that waits for
+  // them; every thread of the server inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server->stop();
+  });
+
+  fmt::print("velmora serve: {} on {}\n", root.string(), base);
+  std::fflush(stdout);
+  const bool ok = server->listen_after_bind();
+  ::kill(::getpid(), SIGTERM);  // ends the stopper when the server ended by itself
+  stopper.join();
+  return ok ? 0 : 1;
+}
+
+int ServeCommand(std::span<const std::string_view> args) {
+  TXServeOptions options;
+  try {
+    options = ParseServeArgs(args);
+  } catch (const std::invalid_argument& e) {
+    fmt::print(stderr,
+               "velmora serve: {}\nusage: velmora serve DIR [--port N] [--bind ADDR] "
+               "[--tls CERT KEY]\n",
+               e.what());
+    return 2;
+  }
+  return RunServe(options);
+}
+
+}  // namespace vx::tools
