@@ -16,7 +16,7 @@ int ExpandCommand(std::span<const std::string_view> args) {
     fmt::print(stderr, "usage: velmora expand TEXT...\n");
     return 2;
   }
-  TXHostSystem host;
+  TXHostSystem host(TXHostFolders::Leave);
   TXHostApp app;
   for (std::string_view text : args) fmt::print("{}\n", ExpandPathMacros(text));
   return 0;
@@ -27,7 +27,7 @@ int FoldersCommand(std::span<const std::string_view> args) {
     fmt::print(stderr, "usage: velmora folders\n");
     return 2;
   }
-  TXHostSystem host;
+  TXHostSystem host(TXHostFolders::Leave);
   TXHostApp app;
   JsonWriter json;
   json.BeginObject();
