@@ -161,6 +161,9 @@ std::optional<VersionRecord> ReadElfVersion(const TXByteReader& bytes) {
 }
 
 void StampElfVersion(const fs::path& path, const VersionRecord& version) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw std::runtime_error(fmt::format("{}: not a file", path.string()));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(fmt::format("{}: cannot open", path.string()));
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
