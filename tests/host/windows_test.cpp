@@ -206,6 +206,34 @@ TEST_P(XServer, ASandboxUsesOnlyItsOwnDisplay) {
   EXPECT_EQ(FindWindows(*OpenWindowSystem(), "", "Corvessa").size(), 1u);
 }
 
+// A display that cannot register messages (its atoms cannot be interned)
+// and records what it is asked to deliver; X cannot be made to fail so.
+class UnregisteringDisplayDouble final : public INxWindowSystem {
+ public:
+  std::vector<TXWindowInfo> TopLevelWindows() override {
+    return {{1, std::string(kUtilWindowClass), "Corvessa"}, {2, "Viewer", "Corvessa"}};
+  }
+  uint32_t RegisterWindowMessage(std::string_view) override { return 0; }
+  bool DeliverMessage(TXWindowHandle, uint32_t message, uint64_t, int64_t,
+                      TXDeliveryWait) override {
+    delivered.push_back(message);
+    return true;
+  }
+  bool RequestClose(TXWindowHandle window) override {
+    closed.push_back(window);
+    return true;
+  }
+  std::vector<uint32_t> delivered;
+  std::vector<TXWindowHandle> closed;
+};
+
+TEST(UnregisteredMessage, IsNeverSentAsMessageZero) {
+  UnregisteringDisplayDouble ws;
+  EXPECT_TRUE(AskApplicationsToClose(ws, "Corvessa"));
+  EXPECT_TRUE(ws.delivered.empty());
+  EXPECT_EQ(ws.closed, std::vector<TXWindowHandle>{2});
+}
+
 TEST(NoDisplay, FindsNothingAndDeliversNothing) {
   const std::optional<std::string> previous = GetEnv("DISPLAY");
   ::unsetenv("DISPLAY");
