@@ -119,7 +119,7 @@ class X11WindowSystem final : public INxWindowSystem {
   std::vector<uint32_t> Words(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
     std::vector<uint32_t> words;
     auto value = Property(w, property, type, 32);
-    if (!value) return words;
+    if (!value || value->size() < 4) return words;
     words.resize(value->size() / 4);
     std::memcpy(words.data(), value->data(), words.size() * 4);
     return words;
