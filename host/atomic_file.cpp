@@ -1,6 +1,7 @@
 #include "host/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +30,29 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// The most links followed before a chain counts as a loop, as the kernel
+// counts them.
+constexpr int kMaxLinks = 40;
+
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  fs::path target = path;
+  for (int i = 0; i <= kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(target, ec)) return target;
+    const fs::path link = fs::read_symlink(target, ec);
+    if (ec) return {};
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return {};
+}
+
+bool WriteFileAtomically(const std::filesystem::path& link, std::string_view bytes,
                          std::optional<mode_t> mode) {
+  const std::filesystem::path path = WriteTarget(link);
+  if (path.empty()) return false;
   if (!mode) {
     struct stat st {};
     mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -48,6 +68,25 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   }
   SyncFolder(path.parent_path());
   return true;
+}
+
+TXFileUpdateLock::TXFileUpdateLock(const std::filesystem::path& path) {
+  const std::filesystem::path target = WriteTarget(path);
+  if (target.empty()) return;
+  const std::filesystem::path lock =
+      target.parent_path() / ("." + target.filename().string() + ".lock");
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+TXFileUpdateLock::~TXFileUpdateLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace vx

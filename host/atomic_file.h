@@ -12,10 +12,33 @@
 
 namespace vx {
 
-// Writes `bytes` to `path`. The new file gets `mode` when given, else the
+// The file a write to `path` changes: when `path` is a symbolic link, the
+// file it finally points to (which may not exist yet), else `path` itself.
+// Empty when the links form a loop or run too deep.
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
+
+// Writes `bytes` to `path`; through a symbolic link, the link's target is
+// replaced and the link stays. The new file gets `mode` when given, else the
 // mode of the file it replaces, else 0644. The folder must exist. Answers
 // false (leaving the target as it was) when anything fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt);
+
+// Serialises read-modify-write cycles on one file across threads and
+// processes: while it lives it holds an exclusive lock (flock) on a lock
+// file beside the write target of `path` (".<name>.lock", left in place,
+// since removing it would let a waiting and a new writer lock different
+// files). When the lock file cannot be made, nothing is held and the write
+// itself reports the failure.
+class TXFileUpdateLock {
+ public:
+  explicit TXFileUpdateLock(const std::filesystem::path& path);
+  ~TXFileUpdateLock();
+  TXFileUpdateLock(const TXFileUpdateLock&) = delete;
+  TXFileUpdateLock& operator=(const TXFileUpdateLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace vx

@@ -89,15 +89,16 @@ std::optional<uint64_t> FindNote(const TXByteReader& r, const ElfLayout& l) {
     uint64_t at = *offset;
     const uint64_t end = *offset + *size;
     while (at + 12 <= end) {
-      const uint64_t nameSize = *r.U32(at);
-      const uint64_t descSize = *r.U32(at + 4);
-      const uint32_t noteType = *r.U32(at + 8);
+      auto nameSize = r.U32(at);
+      auto descSize = r.U32(at + 4);
+      auto noteType = r.U32(at + 8);
+      if (!nameSize || !descSize || !noteType) break;
       const uint64_t name = at + 12;
-      const uint64_t desc = name + ((nameSize + 3) & ~uint64_t{3});
-      const uint64_t next = desc + ((descSize + 3) & ~uint64_t{3});
-      if (nameSize > *size || descSize > *size || next > end) break;
-      if (noteType == kElfVersionNoteType && descSize == 16 &&
-          nameSize == kElfVersionNoteName.size() + 1 && r.Matches(name, kElfVersionNoteName) &&
+      const uint64_t desc = name + ((uint64_t{*nameSize} + 3) & ~uint64_t{3});
+      const uint64_t next = desc + ((uint64_t{*descSize} + 3) & ~uint64_t{3});
+      if (*nameSize > *size || *descSize > *size || next > end) break;
+      if (*noteType == kElfVersionNoteType && *descSize == 16 &&
+          *nameSize == kElfVersionNoteName.size() + 1 && r.Matches(name, kElfVersionNoteName) &&
           r.Matches(name + kElfVersionNoteName.size(), std::string_view("\0", 1)))
         return desc;
       at = next;
@@ -141,22 +142,28 @@ std::span<const uint8_t> AsBytes(const std::string& s) {
 
 }  // namespace
 
-bool LooksLikeElf(std::span<const uint8_t> bytes) {
-  return TXByteReader(bytes).Matches(0,
-                                     "\x7F"
-                                     "ELF");
+bool LooksLikeElf(const TXByteReader& bytes) {
+  return bytes.Matches(0,
+                       "\x7F"
+                       "ELF");
 }
 
-std::optional<VersionRecord> ReadElfVersion(std::span<const uint8_t> bytes) {
-  auto layout = Layout(TXByteReader(bytes));
+std::optional<VersionRecord> ReadElfVersion(const TXByteReader& bytes) {
+  auto layout = Layout(bytes);
   if (!layout) return std::nullopt;
-  const TXByteReader r(bytes, layout->BigEndian);
+  const TXByteReader r = bytes.InByteOrder(layout->BigEndian);
   auto desc = FindNote(r, *layout);
   if (!desc) return std::nullopt;
-  return VersionRecord{*r.U32(*desc), *r.U32(*desc + 4), *r.U32(*desc + 8), *r.U32(*desc + 12)};
+  auto major = r.U32(*desc), minor = r.U32(*desc + 4), release = r.U32(*desc + 8),
+       build = r.U32(*desc + 12);
+  if (!major || !minor || !release || !build) return std::nullopt;
+  return VersionRecord{*major, *minor, *release, *build};
 }
 
 void StampElfVersion(const fs::path& path, const VersionRecord& version) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw std::runtime_error(fmt::format("{}: not a file", path.string()));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(fmt::format("{}: cannot open", path.string()));
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "host/byte_reader.h"
 #include "host/file_version.h"
 
 namespace vx {
@@ -17,9 +18,10 @@ inline constexpr std::string_view kElfVersionNoteName = "Velmora";
 inline constexpr uint32_t kElfVersionNoteType = 1;
 
 // True when the bytes start like an ELF file.
-bool LooksLikeElf(std::span<const uint8_t> bytes);
-// The version of the file's version note; nullopt when it has none.
-std::optional<VersionRecord> ReadElfVersion(std::span<const uint8_t> bytes);
+bool LooksLikeElf(const TXByteReader& bytes);
+// The version of the file's version note; nullopt when it has none or it
+// cannot be read.
+std::optional<VersionRecord> ReadElfVersion(const TXByteReader& bytes);
 
 // Writes `version` into the ELF file's version note: an existing note is
 // changed in place; otherwise the note and a copy of the section header

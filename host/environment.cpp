@@ -16,4 +16,10 @@ std::filesystem::path SandboxRoot() {
   return std::filesystem::absolute(*root).lexically_normal();
 }
 
+std::optional<std::string> WindowDisplay() {
+  auto display = GetEnv(SandboxRoot().empty() ? "DISPLAY" : "VELMORA_DISPLAY");
+  if (!display || display->empty()) return std::nullopt;
+  return display;
+}
+
 }  // namespace vx

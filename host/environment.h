@@ -17,4 +17,10 @@ std::optional<std::string> GetEnv(std::string_view name);
 // the variable is unset or empty.
 std::filesystem::path SandboxRoot();
 
+// The X display the host's windows and messages use: $DISPLAY, but in a
+// sandbox only $VELMORA_DISPLAY (a display given for the sandbox, such as
+// the tests' own X server), never the desktop's inherited one. nullopt when
+// there is none.
+std::optional<std::string> WindowDisplay();
+
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vx {
 
@@ -31,8 +32,14 @@ int Compare2(const VersionRecord& a, const VersionRecord& b);
 
 // The version of a file's content (PE or ELF); 0.0.0.0 for anything else.
 VersionRecord VersionFromBytes(std::span<const uint8_t> bytes);
-// The version of the file at `path` ("\" taken as "/"); 0.0.0.0 when it
-// cannot be read or carries none.
+// The version of the file at the script path `path` (HostPathFromScript);
+// 0.0.0.0 when it carries none. Only a regular file is read, piece by piece
+// (a file truncated meanwhile reads as damaged). When the path is refused,
+// or names nothing, a folder, or anything but a regular file, `ec` tells why
+// and the answer is 0.0.0.0.
+VersionRecord FileVersion(std::string_view path, std::error_code& ec);
+// The same, for callers to whom an unreadable file is a file without a
+// version.
 VersionRecord FileVersion(std::string_view path);
 
 }  // namespace vx

@@ -21,9 +21,8 @@ std::array<TXMacroValue, 3> TXHostApp::Macros() const {
   return {{{"<exe>", exeFolder_}, {"<exen>", exeName_}, {"<data>", dataFolder_}}};
 }
 
-std::string TXHostApp::ExpandMacros(const void* owner, std::string_view text) {
-  const auto macros = static_cast<const TXHostApp*>(owner)->Macros();
-  return ReplaceMacros(std::string(text), macros);
+void TXHostApp::ExpandMacros(const void* owner, TXMacroText& text) {
+  text.Replace(static_cast<const TXHostApp*>(owner)->Macros());
 }
 
 }  // namespace vx

@@ -29,7 +29,7 @@ class TXHostApp {
   std::array<TXMacroValue, 3> Macros() const;
 
  private:
-  static std::string ExpandMacros(const void* owner, std::string_view text);
+  static void ExpandMacros(const void* owner, TXMacroText& text);
 
   std::string exeFolder_, exeName_, dataFolder_;
 };

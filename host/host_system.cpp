@@ -17,18 +17,38 @@ namespace {
 std::atomic<TXHostSystem*> gCurrent{nullptr};
 
 constexpr int kKnownSpecialFolders[] = {
-    kCsidlDesktop,      kCsidlPrograms,         kCsidlPersonal,       kCsidlStartup,
-    kCsidlMyMusic,      kCsidlDesktopDirectory, kCsidlCommonPrograms, kCsidlAppData,
-    kCsidlLocalAppData, kCsidlCommonAppData,    kCsidlWindows,        kCsidlSystem,
-    kCsidlProgramFiles, kCsidlMyPictures,       kCsidlProfile,
+    kCsidlDesktop,
+    kCsidlPrograms,
+    kCsidlPersonal,
+    kCsidlStartup,
+    kCsidlStartMenu,
+    kCsidlMyMusic,
+    kCsidlDesktopDirectory,
+    kCsidlCommonStartMenu,
+    kCsidlCommonPrograms,
+    kCsidlCommonStartup,
+    kCsidlCommonDesktopDirectory,
+    kCsidlAppData,
+    kCsidlLocalAppData,
+    kCsidlCommonAppData,
+    kCsidlWindows,
+    kCsidlSystem,
+    kCsidlProgramFiles,
+    kCsidlMyPictures,
+    kCsidlProfile,
 };
 
 fs::path SpecialFolderPath(const TXHostLocations& l, int csidl) {
   switch (csidl) {
     case kCsidlDesktop:
     case kCsidlDesktopDirectory:
+    // Desktops show no shared desktop folder: an entry for every user's
+    // desktop goes to the installing user's.
+    case kCsidlCommonDesktopDirectory:
       return l.Desktop;
+    // The applications menu has no folder above its programs.
     case kCsidlPrograms:
+    case kCsidlStartMenu:
       return l.DataHome / "applications";
     case kCsidlPersonal:
       return l.Documents;
@@ -37,7 +57,10 @@ fs::path SpecialFolderPath(const TXHostLocations& l, int csidl) {
     case kCsidlMyMusic:
       return l.Music;
     case kCsidlCommonPrograms:
+    case kCsidlCommonStartMenu:
       return l.CommonApplications;
+    case kCsidlCommonStartup:
+      return l.CommonAutostart;
     case kCsidlAppData:
       return l.DataHome;
     case kCsidlLocalAppData:
@@ -77,12 +100,19 @@ std::string LoginName() {
   return {};
 }
 
-// A folder that a setup program may take for granted; created here so that
-// install items can write into it.
-std::string EnsuredFolder(const fs::path& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
+// A folder that a setup program may take for granted; created here (unless
+// the folders are left alone) so that install items can write into it.
+std::string EnsuredFolder(const fs::path& path, TXHostFolders folders) {
+  if (folders == TXHostFolders::Create) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+  }
   return WithTrailingDelim(path);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
 }
 
 }  // namespace
@@ -91,32 +121,32 @@ std::span<const int> KnownSpecialFolders() {
   return kKnownSpecialFolders;
 }
 
-std::string SpecialFolder(const TXHostLocations& locations, int csidl) {
+std::string SpecialFolder(const TXHostLocations& locations, int csidl, TXHostFolders folders) {
   const fs::path path = SpecialFolderPath(locations, csidl);
   if (path.empty()) return {};
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (!fs::is_directory(path, ec)) return {};
-  return WithTrailingDelim(path);
+  return EnsuredFolder(path, folders);
 }
 
-TXHostSystem::TXHostSystem() : locations_(ComputeHostLocations()) {
+TXHostSystem::TXHostSystem(TXHostFolders folders)
+    : locations_(ComputeHostLocations()), folders_(folders) {
   const TXHostLocations& l = locations_;
-  win_ = EnsuredFolder(l.Windows);
-  sys_ = EnsuredFolder(l.System);
-  tmp_ = EnsuredFolder(l.Temp);
+  const bool create = folders == TXHostFolders::Create;
+  // The folder of `csidl`, or `fallback` when it could not be created.
+  auto folderOr = [&](int csidl, const std::string& fallback) {
+    std::string folder = SpecialFolder(csidl);
+    return !create || IsFolder(folder) ? folder : fallback;
+  };
+  win_ = EnsuredFolder(l.Windows, folders);
+  sys_ = EnsuredFolder(l.System, folders);
+  tmp_ = EnsuredFolder(l.Temp, folders);
   pf_ = SpecialFolder(kCsidlProgramFiles);
-  if (pf_.empty()) pf_ = WithTrailingDelim(l.ProgramFiles);
   myDoc_ = SpecialFolder(kCsidlPersonal);
   home_ = l.Home.empty() ? myDoc_ : WithTrailingDelim(l.Home);
   wpf_ = home_ + "Programs/";
   desk_ = SpecialFolder(kCsidlDesktop);
-  appData_ = SpecialFolder(kCsidlAppData);
-  if (appData_.empty()) appData_ = myDoc_;
-  myMusic_ = SpecialFolder(kCsidlMyMusic);
-  if (myMusic_.empty()) myMusic_ = myDoc_ + "My Music/";
-  myPictures_ = SpecialFolder(kCsidlMyPictures);
-  if (myPictures_.empty()) myPictures_ = myDoc_ + "My Pictures/";
+  appData_ = folderOr(kCsidlAppData, myDoc_);
+  myMusic_ = folderOr(kCsidlMyMusic, myDoc_ + "My Music/");
+  myPictures_ = folderOr(kCsidlMyPictures, myDoc_ + "My Pictures/");
   computer_ = HostName();
   user_ = LoginName();
   RegisterMacroProvider(&TXHostSystem::ExpandMacros, this);
@@ -149,9 +179,8 @@ std::array<TXMacroValue, 13> TXHostSystem::Macros() const {
            {"<user>", user_}}};
 }
 
-std::string TXHostSystem::ExpandMacros(const void* owner, std::string_view text) {
-  const auto macros = static_cast<const TXHostSystem*>(owner)->Macros();
-  return ReplaceMacros(std::string(text), macros);
+void TXHostSystem::ExpandMacros(const void* owner, TXMacroText& text) {
+  text.Replace(static_cast<const TXHostSystem*>(owner)->Macros());
 }
 
 TXHostLocations CurrentHostLocations() {

@@ -21,9 +21,13 @@ enum : int {
   kCsidlPrograms = 2,
   kCsidlPersonal = 5,
   kCsidlStartup = 7,
+  kCsidlStartMenu = 11,
   kCsidlMyMusic = 13,
   kCsidlDesktopDirectory = 16,
+  kCsidlCommonStartMenu = 22,
   kCsidlCommonPrograms = 23,
+  kCsidlCommonStartup = 24,
+  kCsidlCommonDesktopDirectory = 25,
   kCsidlAppData = 26,
   kCsidlLocalAppData = 28,
   kCsidlCommonAppData = 35,
@@ -37,16 +41,25 @@ enum : int {
 // Every special folder identifier SpecialFolder answers, in ascending order.
 std::span<const int> KnownSpecialFolders();
 
-// The folder of a special folder identifier in the given locations, created
-// when missing, with a trailing "/"; empty for an unknown identifier or when
-// the folder cannot be created.
-std::string SpecialFolder(const TXHostLocations& locations, int csidl);
+// Whether the host creates the folders it hands out. Query commands, which
+// only show them, leave the file system alone.
+enum class TXHostFolders { Create, Leave };
+
+// The folder of a special folder identifier in the given locations, with a
+// trailing "/", created when missing with TXHostFolders::Create. A known
+// identifier always answers its folder, even when it cannot be created (a
+// write into it then fails with a clear error); only an unknown identifier
+// answers empty.
+std::string SpecialFolder(const TXHostLocations& locations, int csidl,
+                          TXHostFolders folders = TXHostFolders::Create);
 
 class TXHostSystem {
  public:
   // Computes every value from the environment now, registers the macro
-  // provider and becomes the process's instance.
-  TXHostSystem();
+  // provider and becomes the process's instance. With TXHostFolders::Leave
+  // no folder is created, and the fallbacks for folders that cannot be
+  // created are not taken.
+  explicit TXHostSystem(TXHostFolders folders = TXHostFolders::Create);
   ~TXHostSystem();
   TXHostSystem(const TXHostSystem&) = delete;
   TXHostSystem& operator=(const TXHostSystem&) = delete;
@@ -55,7 +68,9 @@ class TXHostSystem {
   static TXHostSystem* Current();
 
   const TXHostLocations& Locations() const { return locations_; }
-  std::string SpecialFolder(int csidl) const { return vx::SpecialFolder(locations_, csidl); }
+  std::string SpecialFolder(int csidl) const {
+    return vx::SpecialFolder(locations_, csidl, folders_);
+  }
 
   const std::string& Win() const { return win_; }
   const std::string& Sys() const { return sys_; }
@@ -80,9 +95,10 @@ class TXHostSystem {
   std::array<TXMacroValue, 13> Macros() const;
 
  private:
-  static std::string ExpandMacros(const void* owner, std::string_view text);
+  static void ExpandMacros(const void* owner, TXMacroText& text);
 
   TXHostLocations locations_;
+  TXHostFolders folders_;
   std::string win_, sys_, tmp_, pf_, wpf_, home_, desk_, appData_, myDoc_, myMusic_, myPictures_,
       computer_, user_;
 };

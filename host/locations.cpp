@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "core/strings.h"
 #include "host/environment.h"
+
+extern char** environ;
 
 namespace vx {
 namespace fs = std::filesystem;
@@ -39,8 +42,15 @@ fs::path XdgHome(bool sandboxed, std::string_view variable, const fs::path& fall
   return fallback;
 }
 
+// Whether `path` (lexically normal) lies inside `folder`.
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 // One entry of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"). Only values
-// relative to $HOME are taken in a sandbox, so it cannot point outside.
+// relative to $HOME that stay inside the home folder are taken in a sandbox
+// ("$HOME/../../x" is not), so it cannot point outside.
 std::optional<fs::path> UserDirEntry(const fs::path& file, std::string_view key,
                                      const fs::path& home, bool sandboxed) {
   std::ifstream in(file);
@@ -58,7 +68,8 @@ std::optional<fs::path> UserDirEntry(const fs::path& file, std::string_view key,
     if (value.substr(0, kHome.size()) == kHome) {
       std::string_view rest = value.substr(kHome.size());
       while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-      found = (home / fs::path(rest)).lexically_normal();
+      const fs::path path = (home / fs::path(rest)).lexically_normal();
+      if (!sandboxed || IsWithin(path, home)) found = path;
     } else if (!sandboxed && !value.empty() && value[0] == '/') {
       found = fs::path(value).lexically_normal();
     }
@@ -98,6 +109,7 @@ TXHostLocations ComputeHostLocations() {
   l.Pictures = UserDir(l.ConfigHome, "XDG_PICTURES_DIR", "Pictures", l.Home, sandboxed);
   l.ProgramFiles = ::geteuid() == 0 ? top / "opt" : l.Home / ".local/opt";
   l.CommonApplications = top / "usr/local/share/applications";
+  l.CommonAutostart = top / "etc/xdg/autostart";
   l.CommonData = top / "var/lib";
   l.Windows = l.DataHome / "velmora/compat/windows";
   l.System = l.Windows / "system32";
@@ -110,6 +122,38 @@ TXHostLocations ComputeHostLocations() {
     l.RunTime = l.Temp / ("velmora-" + std::to_string(::getuid()));
   }
   return l;
+}
+
+std::vector<std::string> ChildEnvironment(const TXHostLocations& l) {
+  std::vector<std::string> env;
+  const bool sandboxed = !l.Root.empty();
+  constexpr std::string_view kReplaced[] = {
+      "HOME",           "XDG_DATA_HOME",   "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+      "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR",          "TMP",
+      "TEMP",           "DISPLAY",         "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (sandboxed &&
+        std::find(std::begin(kReplaced), std::end(kReplaced), name) != std::end(kReplaced))
+      continue;
+    env.emplace_back(entry);
+  }
+  if (!sandboxed) return env;
+  const std::pair<std::string_view, fs::path> sandbox[] = {
+      {"HOME", l.Home},
+      {"XDG_DATA_HOME", l.DataHome},
+      {"XDG_CONFIG_HOME", l.ConfigHome},
+      {"XDG_STATE_HOME", l.StateHome},
+      {"XDG_CACHE_HOME", l.Home / ".cache"},
+      {"XDG_RUNTIME_DIR", l.RunTime},
+      {"TMPDIR", l.Temp},
+      {"TMP", l.Temp},
+      {"TEMP", l.Temp},
+  };
+  for (const auto& [name, path] : sandbox) env.push_back(std::string(name) + "=" + path.string());
+  if (auto display = WindowDisplay()) env.push_back("DISPLAY=" + *display);
+  return env;
 }
 
 }  // namespace vx

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vx {
 
@@ -21,6 +23,7 @@ struct TXHostLocations {
   std::filesystem::path Pictures;            // XDG user folder PICTURES
   std::filesystem::path ProgramFiles;        // /opt for root, ~/.local/opt otherwise
   std::filesystem::path CommonApplications;  // /usr/local/share/applications
+  std::filesystem::path CommonAutostart;     // /etc/xdg/autostart
   std::filesystem::path CommonData;          // /var/lib
   std::filesystem::path Windows;             // compatibility area: the Windows folder
   std::filesystem::path System;              // compatibility area: the system folder
@@ -30,5 +33,13 @@ struct TXHostLocations {
 
 // Reads the environment (and the user-dirs file of the XDG rules) now.
 TXHostLocations ComputeHostLocations();
+
+// The environment ("NAME=value" entries) of a program the host starts: the
+// process's own, and in a sandbox with HOME, the XDG base folders,
+// XDG_RUNTIME_DIR and TMPDIR (TMP, TEMP) pointing into the root, DISPLAY
+// naming the sandbox's display (or removed when none is given), and the
+// desktop session's WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS removed, so
+// that nothing the program does reaches the user's own files or desktop.
+std::vector<std::string> ChildEnvironment(const TXHostLocations& locations);
 
 }  // namespace vx

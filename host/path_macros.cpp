@@ -93,13 +93,20 @@ std::string RegName(std::string_view rest) {
   return out;
 }
 
-std::string ExpandBuiltIns(std::string text) {
-  if (text.find("<now>") != std::string::npos)
-    text = ReplaceAll(std::move(text), "<now>", DayStamp(gClock.load()()));
-  if (text.find("<low>") != std::string::npos)
-    text = LowerCase(ReplaceAll(std::move(text), "<low>", ""));
-  if (text.find("<up>") != std::string::npos)
-    text = UpperCase(ReplaceAll(std::move(text), "<up>", ""));
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string ExpandBuiltIns(TXMacroText expanding) {
+  if (expanding.Text().find("<now>") != std::string::npos)
+    expanding.Replace("<now>", DayStamp(gClock.load()()));
+  if (expanding.RemoveOwn("<low>")) expanding.ConvertOwn(AsciiLower);
+  if (expanding.RemoveOwn("<up>")) expanding.ConvertOwn(AsciiUpper);
+  std::string text = expanding.Text();
   if (text.find("<short>") != std::string::npos)
     text = ForEachMacroLine(text, "<short>", ShortPathName);
   if (text.find("<reg>") != std::string::npos) text = ForEachMacroLine(text, "<reg>", RegName);
@@ -123,14 +130,54 @@ void UnregisterMacroProvider(TXMacroCallback callback, const void* owner) {
 }
 
 std::string ExpandPathMacros(std::string_view text) {
-  std::string result(text);
+  TXMacroText expanding(text);
   {
     Registry& r = Providers();
     std::lock_guard lock(r.Lock);
-    for (const Provider& p : r.Providers) result = p.Callback(p.Owner, result);
+    for (const Provider& p : r.Providers) p.Callback(p.Owner, expanding);
   }
-  if (result.find('<') == std::string::npos) return result;
-  return ExpandBuiltIns(std::move(result));
+  if (expanding.Text().find('<') == std::string::npos) return expanding.Text();
+  return ExpandBuiltIns(std::move(expanding));
+}
+
+void TXMacroText::Replace(std::string_view macro, std::string_view value) {
+  if (macro.empty() || text_.find(macro) == std::string::npos) return;
+  std::string text;
+  std::vector<bool> substituted;
+  size_t from = 0;
+  for (size_t at = text_.find(macro); at != std::string::npos; at = text_.find(macro, from)) {
+    text.append(text_, from, at - from);
+    substituted.insert(substituted.end(), substituted_.begin() + static_cast<ptrdiff_t>(from),
+                       substituted_.begin() + static_cast<ptrdiff_t>(at));
+    text += value;
+    substituted.insert(substituted.end(), value.size(), true);
+    from = at + macro.size();
+  }
+  text.append(text_, from);
+  substituted.insert(substituted.end(), substituted_.begin() + static_cast<ptrdiff_t>(from),
+                     substituted_.end());
+  text_ = std::move(text);
+  substituted_ = std::move(substituted);
+}
+
+void TXMacroText::Replace(std::span<const TXMacroValue> values) {
+  for (const TXMacroValue& v : values) Replace(v.Macro, v.Value);
+}
+
+bool TXMacroText::RemoveOwn(std::string_view macro) {
+  bool removed = false;
+  for (size_t at = text_.find(macro); at != std::string::npos; at = text_.find(macro, at)) {
+    const auto first = substituted_.begin() + static_cast<ptrdiff_t>(at);
+    const auto last = first + static_cast<ptrdiff_t>(macro.size());
+    if (std::find(first, last, true) != last) {
+      ++at;  // part of a substituted value: its spelling stays
+      continue;
+    }
+    text_.erase(at, macro.size());
+    substituted_.erase(first, last);
+    removed = true;
+  }
+  return removed;
 }
 
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
@@ -145,11 +192,6 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
   if (from == 0) return text;
   out.append(text, from);
   return out;
-}
-
-std::string ReplaceMacros(std::string text, std::span<const TXMacroValue> values) {
-  for (const TXMacroValue& v : values) text = ReplaceAll(std::move(text), v.Macro, v.Value);
-  return text;
 }
 
 TXLocalClock SetMacroClock(TXLocalClock clock) {

@@ -4,17 +4,59 @@
 // the built-in macros "<now>", "<low>", "<up>", "<short>" and "<reg>" are
 // handled. Nothing here raises: an unknown macro stays as it is, a macro with
 // an empty value is removed.
+//
+// The host's file system is case-sensitive, so "<low>" and "<up>" convert
+// only the script's own text: every byte a provider substituted keeps its
+// spelling ("<pf>App\<low>" gives the program-files folder as it is,
+// followed by "app\").
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
-// Answers `text` with the provider's own macros replaced. `owner` is the
-// object the provider was registered with.
-using TXMacroCallback = std::string (*)(const void* owner, std::string_view text);
+struct TXMacroValue {
+  std::string_view Macro;
+  std::string_view Value;
+};
+
+// A text while its macros are expanded: the text and, for each byte,
+// whether a provider's value put it there.
+class TXMacroText {
+ public:
+  explicit TXMacroText(std::string_view text) : text_(text), substituted_(text.size(), false) {}
+
+  const std::string& Text() const { return text_; }
+  bool Substituted(size_t index) const { return substituted_[index]; }
+
+  // Every occurrence of `macro` replaced by `value`, left to right; the
+  // replaced text is not scanned again. Case-sensitive. The value's bytes
+  // count as substituted.
+  void Replace(std::string_view macro, std::string_view value);
+  // Replace for each pair, in the given order; what a provider does.
+  void Replace(std::span<const TXMacroValue> values);
+  // Removes the occurrences of `macro` that lie wholly in the script's own
+  // text; answers whether there were any.
+  bool RemoveOwn(std::string_view macro);
+  // Applies `convert` to every byte of the script's own text.
+  template <class Convert>
+  void ConvertOwn(Convert convert) {
+    for (size_t i = 0; i < text_.size(); ++i) {
+      if (!substituted_[i]) text_[i] = convert(text_[i]);
+    }
+  }
+
+ private:
+  std::string text_;
+  std::vector<bool> substituted_;
+};
+
+// Replaces the provider's own macros in `text`. `owner` is the object the
+// provider was registered with.
+using TXMacroCallback = void (*)(const void* owner, TXMacroText& text);
 
 // Appends the pair unless the same pair is already registered.
 void RegisterMacroProvider(TXMacroCallback callback, const void* owner);
@@ -28,13 +70,6 @@ std::string ExpandPathMacros(std::string_view text);
 // Every occurrence of `what` replaced by `with`, left to right; the replaced
 // text is not scanned again. Case-sensitive.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
-
-struct TXMacroValue {
-  std::string_view Macro;
-  std::string_view Value;
-};
-// ReplaceAll for each pair, in the given order; what a provider does.
-std::string ReplaceMacros(std::string text, std::span<const TXMacroValue> values);
 
 // A local date and time as "<now>" reads it.
 struct TXLocalDateTime {

@@ -2,12 +2,44 @@
 
 #include <algorithm>
 
+#include <fmt/core.h>
+
 namespace vx {
+
+namespace {
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+[[noreturn]] void Refuse(std::string_view path, std::string_view reason) {
+  throw EScriptPathError(fmt::format("\"{}\": {}", path, reason));
+}
+
+}  // namespace
 
 std::filesystem::path ToHostPath(std::string_view path) {
   std::string text(path);
   std::replace(text.begin(), text.end(), '\\', kPathDelim);
   return std::filesystem::path(text);
+}
+
+std::filesystem::path HostPathFromScript(std::string_view path) {
+  if (path.empty()) Refuse(path, "a script path may not be empty");
+  if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':')
+    Refuse(path, "a script path may not name a drive");
+  if (path.starts_with("\\\\")) Refuse(path, "a script path may not name a network share");
+  const std::filesystem::path host = ToHostPath(path);
+  if (!host.is_absolute())
+    Refuse(path, "a script path must be absolute (it starts with a folder macro)");
+  std::filesystem::path out;
+  for (const std::filesystem::path& part : host) {
+    if (part == "..") Refuse(path, "a script path may not climb with \"..\"");
+    if (part != "." && !part.empty()) out /= part;
+  }
+  // A trailing separator names a folder; keep it.
+  if (path.back() == '\\' || path.back() == '/') out /= "";
+  return out;
 }
 
 std::string WithTrailingDelim(const std::filesystem::path& path) {

@@ -17,7 +17,7 @@ constexpr uint64_t kPe32DirCount = 92;  // NumberOfRvaAndSizes in the optional h
 constexpr uint64_t kPe32PlusDirCount = 108;
 constexpr uint32_t kResourceDirectory = 2;  // index of the resource data directory
 constexpr uint64_t kSectionHeaderSize = 40;
-constexpr uint32_t kMaxSections = 96;          // the loader's own limit
+constexpr uint32_t kMaxSections = 65535;       // the format's limit (a 16-bit count)
 constexpr uint32_t kResourceTypeVersion = 16;  // RT_VERSION
 constexpr uint32_t kSubdirectoryBit = 0x80000000;
 constexpr uint32_t kFixedInfoSignature = 0xFEEF04BD;
@@ -26,7 +26,7 @@ constexpr std::u16string_view kVersionKey = u"VS_VERSION_INFO";
 
 class PeImage {
  public:
-  explicit PeImage(std::span<const uint8_t> bytes) : r_(bytes) {}
+  explicit PeImage(const TXByteReader& bytes) : r_(bytes) {}
 
   std::optional<VersionRecord> Version() {
     if (!ReadHeaders()) return std::nullopt;
@@ -85,15 +85,16 @@ class PeImage {
   std::optional<uint64_t> RvaToOffset(uint32_t rva) const {
     for (uint32_t i = 0; i < sectionCount_; ++i) {
       const uint64_t s = sectionTable_ + i * kSectionHeaderSize;
-      const uint32_t virtualSize = *r_.U32(s + 8);
-      const uint32_t address = *r_.U32(s + 12);
-      const uint32_t rawSize = *r_.U32(s + 16);
-      const uint32_t rawOffset = *r_.U32(s + 20);
-      const uint64_t span = std::max(virtualSize, rawSize);
-      if (rva < address || rva - address >= span) continue;
-      const uint64_t delta = rva - address;
-      if (delta >= rawSize) return std::nullopt;  // not backed by file bytes
-      return rawOffset + delta;
+      auto virtualSize = r_.U32(s + 8);
+      auto address = r_.U32(s + 12);
+      auto rawSize = r_.U32(s + 16);
+      auto rawOffset = r_.U32(s + 20);
+      if (!virtualSize || !address || !rawSize || !rawOffset) return std::nullopt;
+      const uint64_t span = std::max(*virtualSize, *rawSize);
+      if (rva < *address || rva - *address >= span) continue;
+      const uint64_t delta = rva - *address;
+      if (delta >= *rawSize) return std::nullopt;  // not backed by file bytes
+      return *rawOffset + delta;
     }
     return std::nullopt;
   }
@@ -150,11 +151,11 @@ class PeImage {
 
 }  // namespace
 
-bool LooksLikePe(std::span<const uint8_t> bytes) {
-  return TXByteReader(bytes).Matches(0, "MZ");
+bool LooksLikePe(const TXByteReader& bytes) {
+  return bytes.Matches(0, "MZ");
 }
 
-std::optional<VersionRecord> ReadPeVersion(std::span<const uint8_t> bytes) {
+std::optional<VersionRecord> ReadPeVersion(const TXByteReader& bytes) {
   return PeImage(bytes).Version();
 }
 

@@ -8,14 +8,15 @@
 #include <optional>
 #include <span>
 
+#include "host/byte_reader.h"
 #include "host/file_version.h"
 
 namespace vx {
 
 // True when the bytes start like a PE image ("MZ").
-bool LooksLikePe(std::span<const uint8_t> bytes);
+bool LooksLikePe(const TXByteReader& bytes);
 // The file version of the version resource; nullopt when there is none or
 // the image is damaged anywhere on the way to it.
-std::optional<VersionRecord> ReadPeVersion(std::span<const uint8_t> bytes);
+std::optional<VersionRecord> ReadPeVersion(const TXByteReader& bytes);
 
 }  // namespace vx

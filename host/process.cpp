@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <thread>
 
-#include "host/paths.h"
+#include <fmt/core.h>
 
-extern char** environ;
+#include "host/host_log.h"
+#include "host/host_system.h"
+#include "host/paths.h"
 
 namespace vx {
 namespace fs = std::filesystem;
@@ -118,12 +120,17 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const fs::path& working
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const std::vector<std::string> environment = ChildEnvironment(CurrentHostLocations());
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid = -1;
-  const int rc = searchPath ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                            : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = searchPath
+                     ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data())
+                     : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errorCode = rc;
@@ -141,10 +148,24 @@ bool RunProgram(std::string_view file, std::string_view parameters, std::string_
                 const TXProcessWait& whileWaiting) {
   std::string commandLine = "\"" + std::string(file) + "\" " + std::string(parameters);
   std::vector<std::string> argv = SplitCommandLine(commandLine);
-  const fs::path program = ToHostPath(file);
+  // A bare name ("sh") is looked up in PATH, as the system's own search
+  // finds programs; anything else is a script path.
+  const bool bare = !file.empty() && file.find_first_of("/\\") == std::string_view::npos;
+  fs::path program, folder;
+  try {
+    program = bare ? fs::path(file) : HostPathFromScript(file);
+    if (!workingFolder.empty()) {
+      folder = HostPathFromScript(workingFolder);
+    } else if (!bare) {
+      folder = program.parent_path();
+    }
+  } catch (const EScriptPathError& e) {
+    HostLog(fmt::format("RunProgram: {}", e.what()));
+    errorCode = EINVAL;
+    return false;
+  }
   if (!argv.empty()) argv[0] = program.string();
-  const fs::path folder = workingFolder.empty() ? program.parent_path() : ToHostPath(workingFolder);
-  const pid_t pid = SpawnProcess(argv, folder, false, errorCode);
+  const pid_t pid = SpawnProcess(argv, folder, bare, errorCode);
   if (pid < 0) return false;
   if (!waitForExit) {
     ReapInBackground(pid);

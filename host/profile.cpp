@@ -4,8 +4,11 @@
 #include <iterator>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "core/strings.h"
 #include "host/atomic_file.h"
+#include "host/host_log.h"
 #include "host/host_system.h"
 #include "host/paths.h"
 
@@ -14,19 +17,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An INI file as its lines, with the line break it uses.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// An INI file as its lines, with the line break it uses and its UTF-8
+// byte-order mark, which the lines do not hold.
 struct IniFile {
   std::vector<std::string> Lines;
   std::string LineBreak = "\n";
-  bool Exists = false;
+  bool Bom = false;
 };
 
 IniFile ReadIni(const fs::path& path) {
   IniFile ini;
   std::ifstream in(path, std::ios::binary);
   if (!in) return ini;
-  ini.Exists = true;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return ini;  // a folder or an unreadable file: the write reports it
+  }
+  if (text.starts_with(kUtf8Bom)) {
+    ini.Bom = true;
+    text.erase(0, kUtf8Bom.size());
+  }
   if (text.find("\r\n") != std::string::npos) ini.LineBreak = "\r\n";
   size_t start = 0;
   while (start < text.size()) {
@@ -41,7 +55,7 @@ IniFile ReadIni(const fs::path& path) {
 }
 
 bool WriteIni(const fs::path& path, const IniFile& ini) {
-  std::string text;
+  std::string text(ini.Bom ? kUtf8Bom : "");
   for (const std::string& line : ini.Lines) text += line + ini.LineBreak;
   return WriteFileAtomically(path, text);
 }
@@ -113,48 +127,72 @@ fs::path ProfileFilePath() {
 }
 
 fs::path PrivateProfilePath(std::string_view file) {
-  const fs::path path = ToHostPath(file);
-  if (path.has_parent_path()) return path;
-  return CurrentHostLocations().Windows / path;
+  if (!file.empty() && file.find_first_of("/\\") == std::string_view::npos)
+    return CurrentHostLocations().Windows / file;
+  return HostPathFromScript(file);
 }
+
+namespace {
+
+// What a change did to the lines read: nothing (a deletion of what is not
+// there, which succeeds without writing), or something to write.
+enum class IniChange { None, Write };
+
+// Runs one read-modify-write `change` of the INI file named `file` under the
+// file's update lock, so that writers in other processes neither lose this
+// change nor have theirs lost; false when the path is refused or the file
+// cannot be written.
+template <class Change>
+bool UpdateIni(std::string_view file, Change change) {
+  fs::path path;
+  try {
+    path = PrivateProfilePath(file);
+  } catch (const EScriptPathError& e) {
+    HostLog(fmt::format("INI file: {}", e.what()));
+    return false;
+  }
+  const TXFileUpdateLock lock(path);
+  IniFile ini = ReadIni(path);
+  return change(ini) == IniChange::None || WriteIni(path, ini);
+}
+
+}  // namespace
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file) {
   if (!ValidSection(section) || file.empty()) return false;
-  const fs::path path = PrivateProfilePath(file);
-  IniFile ini = ReadIni(path);
-  auto range = FindSection(ini, section);
-  if (!key) {
-    // A null key deletes the section with its header.
-    if (!range) return true;
-    ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
-                    ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
-    return WriteIni(path, ini);
-  }
-  if (Trim(*key).empty() || key->find_first_of("=\r\n") != std::string_view::npos) return false;
-  if (!value) {
-    // A null value deletes the key.
-    auto at = range ? FindKey(ini, *range, *key) : std::nullopt;
-    if (!at) return true;
-    ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
-    return WriteIni(path, ini);
-  }
-  const SectionRange sectionRange = EnsureSection(ini, section);
-  if (auto at = FindKey(ini, sectionRange, *key)) {
-    ini.Lines[*at] = std::string(*KeyOf(ini.Lines[*at])) + "=" + std::string(*value);
-  } else {
-    ini.Lines.insert(ini.Lines.begin() + static_cast<ptrdiff_t>(InsertPoint(ini, sectionRange)),
-                     std::string(Trim(*key)) + "=" + std::string(*value));
-  }
-  return WriteIni(path, ini);
+  if (key && (Trim(*key).empty() || key->find_first_of("=\r\n") != std::string_view::npos))
+    return false;
+  return UpdateIni(file, [&](IniFile& ini) {
+    auto range = FindSection(ini, section);
+    if (!key) {
+      // A null key deletes the section with its header.
+      if (!range) return IniChange::None;
+      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
+                      ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
+      return IniChange::Write;
+    }
+    if (!value) {
+      // A null value deletes the key.
+      auto at = range ? FindKey(ini, *range, *key) : std::nullopt;
+      if (!at) return IniChange::None;
+      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
+      return IniChange::Write;
+    }
+    const SectionRange sectionRange = EnsureSection(ini, section);
+    if (auto at = FindKey(ini, sectionRange, *key)) {
+      ini.Lines[*at] = std::string(*KeyOf(ini.Lines[*at])) + "=" + std::string(*value);
+    } else {
+      ini.Lines.insert(ini.Lines.begin() + static_cast<ptrdiff_t>(InsertPoint(ini, sectionRange)),
+                       std::string(Trim(*key)) + "=" + std::string(*value));
+    }
+    return IniChange::Write;
+  });
 }
 
 bool WritePrivateProfileSection(std::string_view section, std::string_view entries,
                                 std::string_view file) {
   if (!ValidSection(section) || file.empty()) return false;
-  const fs::path path = PrivateProfilePath(file);
-  IniFile ini = ReadIni(path);
-  const SectionRange range = EnsureSection(ini, section);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < entries.size()) {
@@ -163,13 +201,16 @@ bool WritePrivateProfileSection(std::string_view section, std::string_view entri
     if (end > start) lines.emplace_back(entries.substr(start, end - start));
     start = end + 1;
   }
-  // The old content goes, blank lines before the next section stay.
-  const size_t keep = InsertPoint(ini, range);
-  ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range.Header + 1),
-                  ini.Lines.begin() + static_cast<ptrdiff_t>(keep));
-  ini.Lines.insert(ini.Lines.begin() + static_cast<ptrdiff_t>(range.Header + 1), lines.begin(),
-                   lines.end());
-  return WriteIni(path, ini);
+  return UpdateIni(file, [&](IniFile& ini) {
+    const SectionRange range = EnsureSection(ini, section);
+    // The old content goes, blank lines before the next section stay.
+    const size_t keep = InsertPoint(ini, range);
+    ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range.Header + 1),
+                    ini.Lines.begin() + static_cast<ptrdiff_t>(keep));
+    ini.Lines.insert(ini.Lines.begin() + static_cast<ptrdiff_t>(range.Header + 1), lines.begin(),
+                     lines.end());
+    return IniChange::Write;
+  });
 }
 
 bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
@@ -187,7 +228,12 @@ bool WriteProfileSection(std::string_view section, std::string_view entries) {
 
 std::optional<std::string> GetPrivateProfileString(std::string_view section, std::string_view key,
                                                    std::string_view file) {
-  const IniFile ini = ReadIni(PrivateProfilePath(file));
+  IniFile ini;
+  try {
+    ini = ReadIni(PrivateProfilePath(file));
+  } catch (const EScriptPathError&) {
+    return std::nullopt;
+  }
   auto range = FindSection(ini, section);
   auto at = range ? FindKey(ini, *range, key) : std::nullopt;
   if (!at) return std::nullopt;

@@ -3,9 +3,13 @@
 // spelling they were first written with; a null key deletes the whole
 // section, a null value deletes the key; the file and the section are
 // created when missing. A file name without a folder lies in the
-// compatibility area's Windows folder. Every change is written to a
-// temporary file beside the target and renamed over it, so a crash never
-// leaves a half-written file.
+// compatibility area's Windows folder; any other file name is a script path
+// (HostPathFromScript: a refused one makes the call fail). A UTF-8
+// byte-order mark is kept. Every change is one read-modify-write under a
+// lock file beside the target, so writers in several processes lose
+// nothing; it is written to a temporary file beside the target and renamed
+// over it, so a crash never leaves a half-written file. Through a symbolic
+// link the link's target is changed.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +23,8 @@ namespace vx {
 // compatibility area's Windows folder.
 std::filesystem::path ProfileFilePath();
 
-// The file an INI call with `file` works on ("\" taken as "/"; a bare name
-// is placed in the Windows folder).
+// The file an INI call with `file` works on: a bare name in the Windows
+// folder, anything else HostPathFromScript (which raises EScriptPathError).
 std::filesystem::path PrivateProfilePath(std::string_view file);
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

@@ -81,12 +81,12 @@ std::string ValueLine(const TXRegNamedValue& v) {
   }
 }
 
-void ExportKey(INxRegistry& registry, TXRegRoot root, const std::string& key, std::string& out) {
-  out += "[" + RegPathText(root, key) + "]\r\n";
-  for (const TXRegNamedValue& v : registry.Values(root, key)) out += ValueLine(v);
-  out += "\r\n";
-  for (const std::string& sub : registry.SubKeys(root, key))
-    ExportKey(registry, root, key.empty() ? sub : key + "\\" + sub, out);
+void ExportKey(INxRegistry& registry, TXRegRoot root, std::string_view key, std::string& out) {
+  registry.VisitTree(root, key, [&](const TXRegKeyVisit& k) {
+    out += "[" + RegPathText(root, k.Key) + "]\r\n";
+    for (const TXRegNamedValue& v : k.Values) out += ValueLine(v);
+    out += "\r\n";
+  });
 }
 
 // Text decoded from the file's bytes as UTF-8.
@@ -280,7 +280,7 @@ std::string RegPathText(TXRegRoot root, std::string_view key) {
 std::string ExportRegFile(INxRegistry& registry, const std::optional<TXRegPath>& from) {
   std::string text = std::string(kHeader) + "\r\n\r\n";
   if (from) {
-    if (registry.KeyExists(from->Root, from->Key)) ExportKey(registry, from->Root, from->Key, text);
+    ExportKey(registry, from->Root, from->Key, text);
   } else {
     for (TXRegRoot root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS}) {
       if (!registry.SubKeys(root, "").empty() || !registry.Values(root, "").empty())
@@ -291,7 +291,8 @@ std::string ExportRegFile(INxRegistry& registry, const std::optional<TXRegPath>&
 }
 
 void ImportRegFile(INxRegistry& registry, std::string_view bytes, std::string_view source) {
-  Importer(registry, source).Run(DecodeText(bytes));
+  const std::string text = DecodeText(bytes);
+  registry.InTransaction([&] { Importer(registry, source).Run(text); });
 }
 
 }  // namespace vx

@@ -32,8 +32,9 @@ std::string RegPathText(TXRegRoot root, std::string_view key);
 std::string ExportRegFile(INxRegistry& registry, const std::optional<TXRegPath>& from = {});
 
 // Applies a .reg file given as UTF-16LE with a byte-order mark, or as UTF-8
-// (with or without one). Raises ERegistryError naming `source` and the line
-// for text it cannot read; what came before that line stays applied.
+// (with or without one), as one transaction. Raises ERegistryError naming
+// `source` and the line for text it cannot read, and then nothing of the
+// file is applied.
 void ImportRegFile(INxRegistry& registry, std::string_view bytes, std::string_view source);
 
 }  // namespace vx

@@ -1,7 +1,10 @@
 #include "host/registry.h"
 
 #include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -50,6 +53,35 @@ CREATE TABLE vals(
 // Waits this long for another process's write to finish before giving up.
 constexpr int kBusyTimeoutMs = 30000;
 
+// The store's user_version: how its folded names were made. 0: ASCII
+// letters lowered (the first stores); 1: Unicode simple case folding.
+constexpr int kFoldingVersion = 1;
+
+// The name as keys and values are compared: every character replaced by its
+// simple case folding (one character for one, as the platform compares
+// names: "É" and "é" match, "ß" and "SS" do not). Bytes that are not UTF-8
+// stay as they are.
+std::string FoldName(std::string_view name) {
+  std::string folded;
+  folded.reserve(name.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+  const auto length = static_cast<int32_t>(name.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      folded.append(name.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+      continue;
+    }
+    uint8_t out[U8_MAX_LENGTH];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(out, n, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    folded.append(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+  }
+  return folded;
+}
+
 uint64_t ReadLittleEndian(std::string_view bytes) {
   uint64_t v = 0;
   for (size_t i = bytes.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
@@ -62,8 +94,9 @@ std::string LittleEndian(uint64_t v, size_t size) {
   return bytes;
 }
 
-// The components of a key path; nullopt when one is empty. Leading and
-// trailing separators are ignored, so "" names the root.
+// The components of a key path; nullopt when one is empty or there are more
+// than kMaxRegKeyDepth. Leading and trailing separators are ignored, so ""
+// names the root.
 std::optional<std::vector<std::string>> SplitKey(std::string_view key) {
   while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
   while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
@@ -72,7 +105,7 @@ std::optional<std::vector<std::string>> SplitKey(std::string_view key) {
   for (;;) {
     const size_t sep = key.find('\\');
     std::string_view part = key.substr(0, sep);
-    if (part.empty()) return std::nullopt;
+    if (part.empty() || parts.size() == kMaxRegKeyDepth) return std::nullopt;
     parts.emplace_back(part);
     if (sep == std::string_view::npos) return parts;
     key.remove_prefix(sep + 1);
@@ -104,6 +137,12 @@ class Statement {
   Statement& BindBlob(int index, std::string_view bytes) {
     Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
                             SQLITE_TRANSIENT));
+    return *this;
+  }
+  // Ready to run again, with its bindings cleared.
+  Statement& Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
     return *this;
   }
   // True while a row is available.
@@ -145,26 +184,33 @@ class TNxSqliteRegistry final : public INxRegistry {
                   const TXRegValue& value) override;
   bool DeleteValue(TXRegRoot root, std::string_view key, std::string_view name) override;
   std::vector<TXRegNamedValue> Values(TXRegRoot root, std::string_view key) override;
+  void VisitTree(TXRegRoot root, std::string_view key,
+                 const std::function<void(const TXRegKeyVisit&)>& visit) override;
+  void InTransaction(const std::function<void()>& body) override;
 
  private:
   // One transaction: writers take the write lock at once (BEGIN IMMEDIATE),
   // so two processes never both read and then both write; it rolls back
-  // unless committed.
+  // unless committed. Inside an outer transaction (InTransaction) it is part
+  // of that one: the outer one commits or rolls back everything.
   class Transaction {
    public:
-    Transaction(TNxSqliteRegistry& r, bool write) : r_(r) {
-      r_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    Transaction(TNxSqliteRegistry& r, bool write) : r_(r), outermost_(r.depth_ == 0) {
+      if (outermost_) r_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+      ++r_.depth_;
     }
     ~Transaction() {
-      if (!done_) sqlite3_exec(r_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      --r_.depth_;
+      if (outermost_ && !done_) sqlite3_exec(r_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void Commit() {
-      r_.Exec("COMMIT");
+      if (outermost_) r_.Exec("COMMIT");
       done_ = true;
     }
 
    private:
     TNxSqliteRegistry& r_;
+    bool outermost_;
     bool done_ = false;
   };
 
@@ -181,12 +227,16 @@ class TNxSqliteRegistry final : public INxRegistry {
     return s.Step() ? s.Int(0) : 0;
   }
   void Initialize(bool write);
+  void CreateSchema();
+  // Folds the stored names again by the current rule.
+  void Refold();
   // The id of an existing key; nullopt when it or the root does not exist.
   std::optional<int64_t> FindKey(TXRegRoot root, std::string_view key);
   std::optional<int64_t> FindChild(int64_t parent, std::string_view name);
 
   std::string file_;
   sqlite3* db_ = nullptr;
+  int depth_ = 0;  // open transactions of this connection
 };
 
 TNxSqliteRegistry::TNxSqliteRegistry(const fs::path& path, TXRegistryAccess access)
@@ -219,28 +269,53 @@ void TNxSqliteRegistry::Initialize(bool write) {
   sqlite3_extended_result_codes(db_, 1);
   if (write) Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
+  // The check and the creation are one transaction, so processes opening a
+  // new store at the same time see it either empty or complete.
+  Transaction t(*this, write);
   const int64_t id = PragmaInt("PRAGMA application_id");
-  if (id == kApplicationId) return;
-  if (id != 0 || PragmaInt("SELECT count(*) FROM sqlite_master") != 0)
-    throw ERegistryError(fmt::format("{}: not a registry store", file_));
-  if (!write) throw ERegistryError(fmt::format("{}: empty registry store", file_));
-  Transaction t(*this, true);
-  if (PragmaInt("PRAGMA application_id") == kApplicationId) return;  // another process made it
+  if (id != kApplicationId) {
+    if (id != 0 || PragmaInt("SELECT count(*) FROM sqlite_master") != 0)
+      throw ERegistryError(fmt::format("{}: not a registry store", file_));
+    if (!write) throw ERegistryError(fmt::format("{}: empty registry store", file_));
+    CreateSchema();
+  } else if (write && PragmaInt("PRAGMA user_version") < kFoldingVersion) {
+    Refold();
+  }
+  t.Commit();
+}
+
+void TNxSqliteRegistry::CreateSchema() {
   Exec(kSchema);
   for (const RootName& r : kRoots) {
     Statement(db_, file_, "INSERT INTO keys(id, parent, name, folded) VALUES(?, NULL, ?, ?)")
         .Bind(1, r.Root)
         .Bind(2, r.Name)
-        .Bind(3, LowerCase(r.Name))
+        .Bind(3, FoldName(r.Name))
         .Step();
   }
   Exec(fmt::format("PRAGMA application_id={}", kApplicationId).c_str());
-  t.Commit();
+  Exec(fmt::format("PRAGMA user_version={}", kFoldingVersion).c_str());
+}
+
+void TNxSqliteRegistry::Refold() {
+  for (const char* table : {"keys", "vals"}) {
+    const std::string key = table == std::string_view("keys") ? "id" : "seq";
+    std::vector<std::pair<int64_t, std::string>> rows;
+    Statement s(db_, file_, fmt::format("SELECT {}, name FROM {}", key, table).c_str());
+    while (s.Step()) rows.emplace_back(s.Int(0), s.Text(1));
+    // A name that folds like a sibling's keeps its old folding and stays
+    // reachable by the spelling it was stored with.
+    const std::string update =
+        fmt::format("UPDATE OR IGNORE {} SET folded = ? WHERE {} = ?", table, key);
+    for (const auto& [rowId, name] : rows)
+      Statement(db_, file_, update.c_str()).Bind(1, FoldName(name)).Bind(2, rowId).Step();
+  }
+  Exec(fmt::format("PRAGMA user_version={}", kFoldingVersion).c_str());
 }
 
 std::optional<int64_t> TNxSqliteRegistry::FindChild(int64_t parent, std::string_view name) {
   Statement s(db_, file_, "SELECT id FROM keys WHERE parent = ? AND folded = ?");
-  s.Bind(1, parent).Bind(2, LowerCase(name));
+  s.Bind(1, parent).Bind(2, FoldName(name));
   if (!s.Step()) return std::nullopt;
   return s.Int(0);
 }
@@ -269,7 +344,7 @@ bool TNxSqliteRegistry::CreateKey(TXRegRoot root, std::string_view key) {
     Statement(db_, file_, "INSERT INTO keys(parent, name, folded) VALUES(?, ?, ?)")
         .Bind(1, id)
         .Bind(2, part)
-        .Bind(3, LowerCase(part))
+        .Bind(3, FoldName(part))
         .Step();
     id = sqlite3_last_insert_rowid(db_);
   }
@@ -309,7 +384,7 @@ std::optional<TXRegValue> TNxSqliteRegistry::ReadValue(TXRegRoot root, std::stri
   auto id = FindKey(root, key);
   if (!id) return std::nullopt;
   Statement s(db_, file_, "SELECT type, data FROM vals WHERE key = ? AND folded = ?");
-  s.Bind(1, *id).Bind(2, LowerCase(name));
+  s.Bind(1, *id).Bind(2, FoldName(name));
   if (!s.Step()) return std::nullopt;
   return TXRegValue{static_cast<TXRegType>(s.Int(0)), s.Text(1)};
 }
@@ -325,7 +400,7 @@ bool TNxSqliteRegistry::WriteValue(TXRegRoot root, std::string_view key, std::st
             "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
       .Bind(1, *id)
       .Bind(2, name)
-      .Bind(3, LowerCase(name))
+      .Bind(3, FoldName(name))
       .Bind(4, value.Type)
       .BindBlob(5, value.Data)
       .Step();
@@ -339,7 +414,7 @@ bool TNxSqliteRegistry::DeleteValue(TXRegRoot root, std::string_view key, std::s
   if (!id) return false;
   Statement(db_, file_, "DELETE FROM vals WHERE key = ? AND folded = ?")
       .Bind(1, *id)
-      .Bind(2, LowerCase(name))
+      .Bind(2, FoldName(name))
       .Step();
   const bool deleted = sqlite3_changes(db_) > 0;
   t.Commit();
@@ -356,6 +431,40 @@ std::vector<TXRegNamedValue> TNxSqliteRegistry::Values(TXRegRoot root, std::stri
   while (s.Step())
     values.push_back({s.Text(0), TXRegValue{static_cast<TXRegType>(s.Int(1)), s.Text(2)}});
   return values;
+}
+
+void TNxSqliteRegistry::VisitTree(TXRegRoot root, std::string_view key,
+                                  const std::function<void(const TXRegKeyVisit&)>& visit) {
+  Transaction t(*this, false);
+  auto id = FindKey(root, key);
+  if (!id) return;
+  Statement values(db_, file_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq");
+  Statement children(db_, file_, "SELECT id, name FROM keys WHERE parent = ? ORDER BY folded");
+  // Depth first by id, so each key costs its own two lookups however deep
+  // it lies; the stack holds the keys still to visit, last first.
+  std::vector<std::pair<int64_t, std::string>> pending{{*id, std::string(key)}};
+  while (!pending.empty()) {
+    auto [keyId, path] = std::move(pending.back());
+    pending.pop_back();
+    std::vector<TXRegNamedValue> list;
+    values.Reset().Bind(1, keyId);
+    while (values.Step())
+      list.push_back(
+          {values.Text(0), TXRegValue{static_cast<TXRegType>(values.Int(1)), values.Text(2)}});
+    visit(TXRegKeyVisit{path, list});
+    const size_t first = pending.size();
+    children.Reset().Bind(1, keyId);
+    while (children.Step())
+      pending.emplace_back(children.Int(0),
+                           path.empty() ? children.Text(1) : path + "\\" + children.Text(1));
+    std::reverse(pending.begin() + static_cast<ptrdiff_t>(first), pending.end());
+  }
+}
+
+void TNxSqliteRegistry::InTransaction(const std::function<void()>& body) {
+  Transaction t(*this, true);
+  body();
+  t.Commit();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The registry: keys under four roots, each key holding named, typed values.
-// Key paths use "\" as separator and are compared without regard to ASCII
-// case; a key keeps the spelling it was created with. The value named ""
-// is the key's default value.
+// Key paths use "\" as separator and are compared without regard to case
+// (Unicode simple case folding, so "KÜCHE" finds "küche"); a key keeps the
+// spelling it was created with. Keys lie at most 512 levels below their
+// root. The value named "" is the key's default value.
 //
 // INxRegistry is the interface the install items use; OpenRegistry() gives
 // the real store, an SQLite database under the data home that the setup, an
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace vx {
+
+// The deepest a key may lie below its root, as on the platform.
+inline constexpr size_t kMaxRegKeyDepth = 512;
 
 // The predefined roots, by their 32-bit handle values.
 using TXRegRoot = uint32_t;
@@ -82,13 +87,21 @@ class ERegistryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One key met by INxRegistry::VisitTree: its path below the root and its
+// values in the order they were first written.
+struct TXRegKeyVisit {
+  std::string_view Key;
+  const std::vector<TXRegNamedValue>& Values;
+};
+
 class INxRegistry {
  public:
   virtual ~INxRegistry() = default;
 
   // Creates the key and every missing parent; an existing key counts as
-  // created. An empty path names the root itself. False for an unknown root
-  // or a path with an empty component ("a\\b").
+  // created. An empty path names the root itself. False for an unknown root,
+  // a path with an empty component ("a\\b") or one deeper than
+  // kMaxRegKeyDepth.
   virtual bool CreateKey(TXRegRoot root, std::string_view key) = 0;
   virtual bool KeyExists(TXRegRoot root, std::string_view key) = 0;
   // Deletes the key with all its sub-keys and values. False when it does
@@ -108,6 +121,15 @@ class INxRegistry {
   virtual bool DeleteValue(TXRegRoot root, std::string_view key, std::string_view name) = 0;
   // The key's values in the order they were first written.
   virtual std::vector<TXRegNamedValue> Values(TXRegRoot root, std::string_view key) = 0;
+  // Visits the key and every key below it, each before its sub-keys, sub-keys
+  // in the order of SubKeys, with one lookup per key however deep it lies.
+  // Nothing is visited when the key does not exist.
+  virtual void VisitTree(TXRegRoot root, std::string_view key,
+                         const std::function<void(const TXRegKeyVisit&)>& visit) = 0;
+  // Runs `body`, and every call it makes, as one transaction: when it raises,
+  // nothing it changed is kept, and other users of the store see all of it
+  // or none.
+  virtual void InTransaction(const std::function<void()>& body) = 0;
 
   bool ValueExists(TXRegRoot root, std::string_view key, std::string_view name) {
     return ReadValue(root, key, name).has_value();

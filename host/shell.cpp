@@ -5,7 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "core/strings.h"
+#include "host/host_log.h"
 #include "host/paths.h"
 #include "host/process.h"
 
@@ -47,10 +50,9 @@ bool IsExecutableFile(const fs::path& path) {
   return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-bool Start(std::vector<std::string> argv, std::string_view directory, bool searchPath) {
+bool Start(std::vector<std::string> argv, const fs::path& directory, bool searchPath) {
   int error = 0;
-  const pid_t pid =
-      SpawnProcess(argv, directory.empty() ? fs::path() : ToHostPath(directory), searchPath, error);
+  const pid_t pid = SpawnProcess(argv, directory, searchPath, error);
   if (pid < 0) return false;
   ReapInBackground(pid);
   return true;
@@ -85,15 +87,24 @@ bool ShellExecuteVerb(std::string_view verb, std::string_view file, std::string_
   if (!open && !SameText(verb, "explore")) return false;
   const std::string target = UnquoteShellFile(QuoteShellFile(file));
   if (target.empty()) return false;
-  const fs::path path = ToHostPath(target);
+  // Links keep their text; anything else is a local path, which must exist.
+  const bool link = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
+  fs::path path, folder;
+  try {
+    if (!link) path = HostPathFromScript(target);
+    if (!directory.empty()) folder = HostPathFromScript(directory);
+  } catch (const EScriptPathError& e) {
+    HostLog(fmt::format("ShellExecute: {}", e.what()));
+    return false;
+  }
+  std::error_code ec;
+  if (!link && !fs::exists(path, ec)) return false;
   if (open && IsExecutableFile(path)) {
     std::vector<std::string> argv = SplitCommandLine("x " + std::string(parameters));
     argv[0] = path.string();
-    return Start(std::move(argv), directory, false);
+    return Start(std::move(argv), folder, false);
   }
-  // Links keep their text; anything else is a local path.
-  const bool link = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
-  return Start({Opener(), link ? target : path.string()}, directory, true);
+  return Start({Opener(), link ? target : path.string()}, folder, true);
 }
 
 bool OpenDocument(std::string_view file) {

@@ -5,8 +5,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/core.h>
+
 #include "core/string_list.h"
 #include "core/strings.h"
+#include "host/host_log.h"
 #include "host/x11_windows.h"
 
 namespace vx {
@@ -25,7 +28,9 @@ class EmptyWindowSystem final : public INxWindowSystem {
     if (added) it->second = kRegisteredMessageBase + static_cast<uint32_t>(ids_.size());
     return it->second;
   }
-  bool DeliverMessage(TXWindowHandle, uint32_t, uint64_t, int64_t, bool) override { return false; }
+  bool DeliverMessage(TXWindowHandle, uint32_t, uint64_t, int64_t, TXDeliveryWait) override {
+    return false;
+  }
   bool RequestClose(TXWindowHandle) override { return false; }
 
  private:
@@ -37,13 +42,13 @@ class EmptyWindowSystem final : public INxWindowSystem {
 constexpr auto kAfterSend = std::chrono::milliseconds(100);
 
 bool Deliver(INxWindowSystem& ws, std::string_view className, std::string_view title,
-             uint32_t message, uint64_t wParam, int64_t lParam, bool send) {
+             uint32_t message, uint64_t wParam, int64_t lParam, TXDeliveryWait wait) {
   bool any = false;
   try {
     for (const TXWindowInfo& w : FindWindows(ws, className, title)) {
-      if (w.Handle == 0 || !ws.DeliverMessage(w.Handle, message, wParam, lParam, send)) continue;
+      if (w.Handle == 0 || !ws.DeliverMessage(w.Handle, message, wParam, lParam, wait)) continue;
       any = true;
-      if (send) std::this_thread::sleep_for(kAfterSend);
+      if (wait) std::this_thread::sleep_for(kAfterSend);
     }
   } catch (const std::exception&) {
     return false;
@@ -76,29 +81,35 @@ std::vector<TXWindowInfo> FindWindows(INxWindowSystem& ws, std::string_view clas
 
 bool SendToWindows(INxWindowSystem& ws, std::string_view className, std::string_view title,
                    uint32_t message, uint64_t wParam, int64_t lParam) {
-  return Deliver(ws, className, title, message, wParam, lParam, true);
+  return Deliver(ws, className, title, message, wParam, lParam, kWaitForever);
 }
 
 bool SendToWindowsTimeout(INxWindowSystem& ws, std::string_view className, std::string_view title,
-                          uint32_t message, uint32_t /*timeoutMs*/, uint32_t /*flags*/,
-                          uint64_t wParam, int64_t lParam) {
-  return Deliver(ws, className, title, message, wParam, lParam, true);
+                          uint32_t message, uint32_t timeoutMs, uint32_t /*flags*/, uint64_t wParam,
+                          int64_t lParam) {
+  return Deliver(ws, className, title, message, wParam, lParam,
+                 std::chrono::milliseconds(timeoutMs));
 }
 
 bool PostToWindows(INxWindowSystem& ws, std::string_view className, std::string_view title,
                    uint32_t message, uint64_t wParam, int64_t lParam) {
-  return Deliver(ws, className, title, message, wParam, lParam, false);
+  return Deliver(ws, className, title, message, wParam, lParam, std::nullopt);
 }
 
 bool AskApplicationsToClose(INxWindowSystem& ws, std::string_view titles) {
   const uint32_t activate = ws.RegisterWindowMessage(kActivateApplicationMessage);
+  if (activate == 0) {
+    HostLog(fmt::format("AskApplicationsToClose: the message {} cannot be registered",
+                        kActivateApplicationMessage));
+  }
   TStringList lines;
   lines.SetText(titles);
   bool any = false;
   for (const std::string& title : lines.Lines()) {
     // An empty title would match every window on the desktop.
     if (title.empty()) continue;
-    any |= SendToWindowsTimeout(ws, kUtilWindowClass, title, activate, 5000, 0, 2, 0);
+    if (activate != 0)
+      any |= SendToWindowsTimeout(ws, kUtilWindowClass, title, activate, 5000, 0, 2, 0);
     for (const TXWindowInfo& w : FindWindows(ws, {}, title)) {
       if (w.Class != kUtilWindowClass) any |= ws.RequestClose(w.Handle);
     }

@@ -7,8 +7,10 @@
 // backend finds no windows and delivers nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,11 @@
 namespace vx {
 
 using TXWindowHandle = uint32_t;
+
+// How long a sent message may wait for the display: a posted message does
+// not wait (nullopt), SendMessageW waits as long as it takes.
+using TXDeliveryWait = std::optional<std::chrono::milliseconds>;
+inline constexpr std::chrono::milliseconds kWaitForever = std::chrono::milliseconds::max();
 
 struct TXWindowInfo {
   TXWindowHandle Handle = 0;
@@ -27,16 +34,18 @@ class INxWindowSystem {
  public:
   virtual ~INxWindowSystem() = default;
 
-  // Every top-level window but those of this process.
+  // Every top-level window but those of this process, mapped or hidden.
   virtual std::vector<TXWindowInfo> TopLevelWindows() = 0;
   // The id of the message name, the same in every process of the display;
-  // 0 when none can be given.
+  // 0 (which no registered message has) only when the name is empty or the
+  // display cannot give one, which callers treat as an error.
   virtual uint32_t RegisterWindowMessage(std::string_view name) = 0;
-  // Delivers a message. With `wait` it returns only once the display has
-  // passed the message on (the counterpart of a sent message); otherwise it
-  // is queued (a posted one). Answers whether the message went out.
+  // Delivers a message. With a `wait` it returns once the display has
+  // passed the message on (the counterpart of a sent message), or answers
+  // false when that takes longer than the wait; without one it is queued (a
+  // posted one). Answers whether the message went out.
   virtual bool DeliverMessage(TXWindowHandle window, uint32_t message, uint64_t wParam,
-                              int64_t lParam, bool wait) = 0;
+                              int64_t lParam, TXDeliveryWait wait) = 0;
   // Asks the window to close as the desktop's own close button does:
   // _NET_CLOSE_WINDOW to the window manager, or WM_DELETE_WINDOW to a window
   // that takes it when no window manager handles the former. Answers
@@ -44,8 +53,8 @@ class INxWindowSystem {
   virtual bool RequestClose(TXWindowHandle window) = 0;
 };
 
-// The X11 backend when the display of $DISPLAY can be opened, else the
-// empty backend.
+// The X11 backend when the display of WindowDisplay() ($DISPLAY, in a
+// sandbox only $VELMORA_DISPLAY) can be opened, else the empty backend.
 std::unique_ptr<INxWindowSystem> OpenWindowSystem();
 // The process's window system, opened on first use.
 INxWindowSystem& WindowSystem();
@@ -59,8 +68,10 @@ std::vector<TXWindowInfo> FindWindows(INxWindowSystem& ws, std::string_view clas
 // one window received it.
 bool SendToWindows(INxWindowSystem& ws, std::string_view className, std::string_view title,
                    uint32_t message, uint64_t wParam, int64_t lParam);
-// The display passes a message on without waiting for the receiver, so the
-// timeout and flags have nothing to limit: the same as SendToWindows.
+// SendToWindows where each delivery waits for the display at most
+// `timeoutMs`; a window whose delivery takes longer does not count as
+// reached. The display passes a message on without waiting for the
+// receiver, so `flags` have nothing to select.
 bool SendToWindowsTimeout(INxWindowSystem& ws, std::string_view className, std::string_view title,
                           uint32_t message, uint32_t timeoutMs, uint32_t flags, uint64_t wParam,
                           int64_t lParam);
@@ -75,7 +86,9 @@ inline constexpr std::string_view kActivateApplicationMessage = "KTBActivateAppl
 // For each non-empty line of `titles`, asks every top-level window with
 // that title to close: windows of class "TPUtilWindow" get the registered
 // "KTBActivateApplication" message with wParam 2, every other window the
-// desktop's close request. True when any window was asked.
+// desktop's close request. True when any window was asked. When the
+// message cannot be registered, framework windows are not sent message 0:
+// the failure is logged and they are not asked.
 bool AskApplicationsToClose(INxWindowSystem& ws, std::string_view titles);
 
 }  // namespace vx

@@ -1,19 +1,33 @@
-// The sub-commands of the velmora tool.
+// The velmora tool's command line, on CLI11: every command and sub-command
+// has --help; options may come before or after positional arguments; an
+// unknown option or a missing argument is a one-line error with exit status
+// 2. Each command file adds its commands to the tool with AddCommand.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include <functional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 namespace vx::tools {
 
-struct Command {
-  std::string_view name;
-  std::string_view summary;
-  // Runs with the arguments after the command name; answers the exit status.
-  int (*run)(std::span<const std::string_view> args);
-};
+// Adds the sub-command `name` to `parent`. When the command line selects it,
+// `run` runs and its answer becomes the tool's exit status. A command with
+// sub-commands of its own gets no `run` and requires one of them.
+CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::string& summary,
+                     std::function<int()> run = {});
 
-// Every command the tool offers, in the order --help lists them.
-std::span<const Command> Commands();
+// The exit status the command that ran answered (0 when none ran).
+int CommandStatus();
+
+// The tool's JSON output: compact, keys in the order written, text that is
+// not UTF-8 shown with replacement characters.
+using Json = nlohmann::ordered_json;
+void PrintJson(const Json& json);
+
+// The whole file; raises std::runtime_error naming the file and the reason
+// when it is a folder or cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
 }  // namespace vx::tools

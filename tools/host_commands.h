@@ -1,14 +1,13 @@
-// Sub-commands that show what the host layer makes of a script's paths.
+// Sub-commands that show what the host layer makes of a script's paths:
+// velmora expand TEXT... (each text's path-macro expansion on its own line)
+// and velmora folders (the host's folder values and special folders as
+// JSON). Neither creates a folder.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora expand TEXT...: each text's path-macro expansion on its own line.
-int ExpandCommand(std::span<const std::string_view> args);
-// velmora folders: the host's folder values and special folders as JSON.
-int FoldersCommand(std::span<const std::string_view> args);
+void AddHostCommands(CLI::App& tool);
 
 }  // namespace vx::tools

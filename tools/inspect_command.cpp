@@ -7,6 +7,8 @@
 #include "tools/inspect_command.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,7 +19,6 @@
 #include "persist/container.h"
 #include "persist/file_stream.h"
 #include "persist/memory_stream.h"
-#include "tools/json_writer.h"
 #include "tools/sha256.h"
 
 namespace vx::tools {
@@ -28,103 +29,69 @@ struct InspectOptions {
   std::string file;
   int64_t base = 0;
   bool check = false;
-  bool extract = false;
+  std::string extract;  // GROUP:HEADER:RESOURCE, when given
+};
+
+struct Extract {
   std::string group;
   int header = 0;
   int resource = 0;
 };
 
-InspectOptions ParseInspect(std::span<const std::string_view> args) {
-  InspectOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    auto next = [&]() -> std::string_view {
-      if (i + 1 >= args.size()) throw std::invalid_argument(fmt::format("{} needs a value", a));
-      return args[++i];
-    };
-    if (a == "--check") {
-      o.check = true;
-    } else if (a == "--base") {
-      const auto base = ParseInt64(next());
-      if (!base || *base < 0) throw std::invalid_argument("--base needs a number of bytes");
-      o.base = *base;
-    } else if (a == "--extract") {
-      // GROUP:HEADER:RESOURCE; the group name may itself contain colons.
-      const std::string_view spec = next();
-      const size_t r = spec.rfind(':');
-      const size_t h = r == std::string_view::npos ? r : spec.rfind(':', r - 1);
-      const auto header =
-          h == std::string_view::npos ? std::nullopt : ParseInt64(spec.substr(h + 1, r - h - 1));
-      const auto resource =
-          r == std::string_view::npos ? std::nullopt : ParseInt64(spec.substr(r + 1));
-      if (!header || !resource || *header < 0 || *resource < 0 || *resource > 65535) {
-        throw std::invalid_argument("--extract needs GROUP:HEADER:RESOURCE");
-      }
-      o.extract = true;
-      o.group = std::string(spec.substr(0, h));
-      o.header = static_cast<int>(*header);
-      o.resource = static_cast<int>(*resource);
-    } else if (!a.empty() && a.front() == '-') {
-      throw std::invalid_argument(fmt::format("unknown option {}", a));
-    } else if (o.file.empty()) {
-      o.file = std::string(a);
-    } else {
-      throw std::invalid_argument("inspect takes one file");
-    }
-  }
-  if (o.file.empty())
-    throw std::invalid_argument(
-        "usage: velmora inspect FILE [--base N] [--check] [--extract G:H:R]");
-  return o;
+// GROUP:HEADER:RESOURCE; the group name may itself contain colons.
+std::optional<Extract> ParseExtract(std::string_view spec) {
+  const size_t r = spec.rfind(':');
+  const size_t h =
+      r == std::string_view::npos || r == 0 ? std::string_view::npos : spec.rfind(':', r - 1);
+  const auto header =
+      h == std::string_view::npos ? std::nullopt : ParseInt64(spec.substr(h + 1, r - h - 1));
+  const auto resource = r == std::string_view::npos ? std::nullopt : ParseInt64(spec.substr(r + 1));
+  if (!header || !resource || *header < 0 || *header > INT32_MAX || *resource < 0 ||
+      *resource > 65535)
+    return std::nullopt;
+  return Extract{std::string(spec.substr(0, h)), static_cast<int>(*header),
+                 static_cast<int>(*resource)};
 }
 
-void WriteStructure(JsonWriter& j, const TXQStream& c, bool scanOk, int32_t error) {
+Json Structure(const TXQStream& c, bool scanOk, int32_t error) {
   const TXRStreamInfo& info = c.Info();
-  j.BeginObject().Key("header").BeginObject();
-  j.Key("version").Value(int64_t{info.Version});
-  j.Key("kind").Value(int64_t{info.Kind});
-  j.Key("appId").Value(int64_t{info.AppID});
-  j.Key("appVer").Value(int64_t{info.AppVer});
-  j.Key("param1").Value(int64_t{info.Param1});
-  j.Key("param2").Value(int64_t{info.Param2});
-  j.Key("name").Value(info.Name);
-  j.EndObject();
-  j.Key("scanOk").Value(scanOk);
-  j.Key("endSeen").Value(c.EndSeen());
-  j.Key("damaged").Value(c.Damaged());
-  j.Key("error").Value(int64_t{error});
-  j.Key("groups").BeginArray();
+  Json j;
+  j["header"] = {{"version", int64_t{info.Version}},
+                 {"kind", int64_t{info.Kind}},
+                 {"appId", int64_t{info.AppID}},
+                 {"appVer", int64_t{info.AppVer}},
+                 {"param1", int64_t{info.Param1}},
+                 {"param2", int64_t{info.Param2}},
+                 {"name", info.Name}};
+  j["scanOk"] = scanOk;
+  j["endSeen"] = c.EndSeen();
+  j["damaged"] = c.Damaged();
+  j["error"] = int64_t{error};
+  Json& groups = j["groups"] = Json::array();
   for (int g = 0; g < c.Groups().Count(); ++g) {
     const TXRGroupObject& group = c.Groups().Items(g);
-    j.BeginObject();
-    j.Key("id").Value(int64_t{group.ID});
-    j.Key("name").Value(group.Name());
-    j.Key("offset").Value(group.Position);
-    j.Key("dataSize").Value(group.DataSize);
-    j.Key("dataCrc").Value(int64_t{group.DataCRC});
-    j.Key("headers").BeginArray();
+    Json headers = Json::array();
     for (const auto& header : group.Headers) {
-      j.BeginObject();
-      j.Key("offset").Value(header->Position);
-      j.Key("kind").Value(int64_t{header->HeaderKind});
-      j.Key("count").Value(int64_t{header->Count});
-      j.Key("resources").BeginArray();
-      for (const TXRResRec& r : header->Table) {
-        j.BeginObject();
-        j.Key("id").Value(int64_t{r.ID});
-        j.Key("size").Value(r.Size);
-        j.Key("crc").Value(int64_t{r.CRC});
-        j.EndObject();
-      }
-      j.EndArray().EndObject();
+      Json resources = Json::array();
+      for (const TXRResRec& r : header->Table)
+        resources.push_back({{"id", int64_t{r.ID}}, {"size", r.Size}, {"crc", int64_t{r.CRC}}});
+      headers.push_back({{"offset", header->Position},
+                         {"kind", int64_t{header->HeaderKind}},
+                         {"count", int64_t{header->Count}},
+                         {"resources", std::move(resources)}});
     }
-    j.EndArray().EndObject();
+    groups.push_back({{"id", int64_t{group.ID}},
+                      {"name", group.Name()},
+                      {"offset", group.Position},
+                      {"dataSize", group.DataSize},
+                      {"dataCrc", int64_t{group.DataCRC}},
+                      {"headers", std::move(headers)}});
   }
-  j.EndArray();
+  return j;
 }
 
-void WriteChecks(JsonWriter& j, TXQStream& c) {
-  j.Key("resourceChecks").BeginArray();
+Json Checks(TXQStream& c) {
+  Json checks = Json::array();
   for (int g = 0; g < c.Groups().Count(); ++g) {
     const TXRGroupObject& group = c.Groups().Items(g);
     for (size_t h = 0; h < group.Headers.size(); ++h) {
@@ -132,24 +99,20 @@ void WriteChecks(JsonWriter& j, TXQStream& c) {
       for (uint16_t r = 0; r < header.Count; ++r) {
         TMemoryStream bytes;
         const bool ok = c.ReadResource(header, r, nullptr, bytes);
-        j.BeginObject();
-        j.Key("group").Value(group.Name());
-        j.Key("header").Value(static_cast<int64_t>(h));
-        j.Key("index").Value(int64_t{r});
-        j.Key("ok").Value(ok);
-        j.Key("error").Value(int64_t{ok ? 0 : LastErrorCode()});
-        if (ok) j.Key("sha256").Value(Sha256Hex(bytes.Bytes()));
-        j.EndObject();
+        Json check = {{"group", group.Name()},
+                      {"header", static_cast<int64_t>(h)},
+                      {"index", int64_t{r}},
+                      {"ok", ok},
+                      {"error", int64_t{ok ? 0 : LastErrorCode()}}};
+        if (ok) check["sha256"] = Sha256Hex(bytes.Bytes());
+        checks.push_back(std::move(check));
       }
     }
   }
-  j.EndArray();
+  return checks;
 }
 
-}  // namespace
-
-int InspectCommand(std::span<const std::string_view> args) {
-  const InspectOptions o = ParseInspect(args);
+int Inspect(const InspectOptions& o) {
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(o.file, fmOpenRead | fmShareDenyWrite);
@@ -166,24 +129,44 @@ int InspectCommand(std::span<const std::string_view> args) {
     fmt::print(stderr, "velmora inspect: {}: not a readable container (error {})\n", o.file, error);
     return 1;
   }
-  if (o.extract) {
+  if (!o.extract.empty()) {
+    const Extract e = *ParseExtract(o.extract);
     TMemoryStream bytes;
-    if (!c->ReadResourceByIndex(o.group, o.header, static_cast<uint16_t>(o.resource), bytes, false,
+    if (!c->ReadResourceByIndex(e.group, e.header, static_cast<uint16_t>(e.resource), bytes, false,
                                 nullptr)) {
       fmt::print(stderr, "velmora inspect: {}: cannot read resource {}:{}:{} (error {})\n", o.file,
-                 o.group, o.header, o.resource, LastErrorCode());
+                 e.group, e.header, e.resource, LastErrorCode());
       return 1;
     }
     const auto data = bytes.Bytes();
     std::fwrite(data.data(), 1, data.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  JsonWriter j;
-  WriteStructure(j, *c, scanOk, error);
-  if (o.check) WriteChecks(j, *c);
-  j.EndObject();
-  fmt::print("{}\n", j.Text());
+  Json j = Structure(*c, scanOk, error);
+  if (o.check) j["resourceChecks"] = Checks(*c);
+  PrintJson(j);
   return 0;
+}
+
+}  // namespace
+
+void AddInspectCommand(CLI::App& tool) {
+  auto o = std::make_shared<InspectOptions>();
+  CLI::App* inspect = AddCommand(
+      tool, "inspect", "print a container's structure as JSON, check or extract resources",
+      [o] { return Inspect(*o); });
+  inspect->add_option("FILE", o->file, "a container file")->required();
+  inspect->add_option("--base", o->base, "where the container starts in the file, in bytes")
+      ->check(CLI::NonNegativeNumber);
+  inspect->add_flag("--check", o->check, "read and check every resource");
+  inspect
+      ->add_option("--extract", o->extract,
+                   "write one resource's bytes to standard output (GROUP:HEADER:RESOURCE)")
+      ->check(CLI::Validator(
+          [](const std::string& spec) {
+            return ParseExtract(spec) ? std::string() : "needs GROUP:HEADER:RESOURCE";
+          },
+          "GROUP:HEADER:RESOURCE"));
 }
 
 }  // namespace vx::tools

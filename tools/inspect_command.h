@@ -1,13 +1,11 @@
-// velmora inspect: a container's structure as JSON, resource checks and
-// extraction.
+// velmora inspect FILE [--base N] [--check] [--extract GROUP:HEADER:RESOURCE]:
+// a container's structure as JSON, resource checks and extraction.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora inspect FILE [--base N] [--check] [--extract GROUP:HEADER:RESOURCE]
-int InspectCommand(std::span<const std::string_view> args);
+void AddInspectCommand(CLI::App& tool);
 
 }  // namespace vx::tools

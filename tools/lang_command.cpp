@@ -9,10 +9,9 @@
 #include "tools/lang_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -24,71 +23,19 @@
 #include "lang/lg_words.h"
 #include "persist/container.h"
 #include "persist/file_stream.h"
-#include "tools/json_writer.h"
 
 namespace vx::tools {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora lang build SOURCE -o FILE.xlg --name NAME --lgid N --appid N --appver N "
-    "[--author TEXT]\n"
-    "       velmora lang dump FILE [--appid N] [--appver N]";
-
 struct LangOptions {
   std::string file;
   std::string output;
-  std::optional<std::string> name, author;
-  std::optional<uint32_t> lgID, appID, appVer;
+  std::string name;
+  std::optional<std::string> author;
+  uint32_t lgID = 0, appID = 0, appVer = 0;
+  bool appIDGiven = false, appVerGiven = false;
 };
-
-uint32_t ParseNumber(std::string_view option, std::string_view text) {
-  const auto n = ParseUInt64(text);
-  if (!n || *n > UINT32_MAX) {
-    throw std::invalid_argument(fmt::format("{} needs a number from 0 to 4294967295", option));
-  }
-  return static_cast<uint32_t>(*n);
-}
-
-LangOptions ParseLang(std::span<const std::string_view> args) {
-  LangOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    auto next = [&]() -> std::string_view {
-      if (i + 1 >= args.size()) throw std::invalid_argument(fmt::format("{} needs a value", a));
-      return args[++i];
-    };
-    if (a == "-o") {
-      o.output = std::string(next());
-    } else if (a == "--name") {
-      o.name = std::string(next());
-    } else if (a == "--author") {
-      o.author = std::string(next());
-    } else if (a == "--lgid") {
-      o.lgID = ParseNumber(a, next());
-    } else if (a == "--appid") {
-      o.appID = ParseNumber(a, next());
-    } else if (a == "--appver") {
-      o.appVer = ParseNumber(a, next());
-    } else if (!a.empty() && a.front() == '-') {
-      throw std::invalid_argument(fmt::format("unknown option {}", a));
-    } else if (o.file.empty()) {
-      o.file = std::string(a);
-    } else {
-      throw std::invalid_argument(kUsage);
-    }
-  }
-  if (o.file.empty()) throw std::invalid_argument(kUsage);
-  return o;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(fmt::format("{}: cannot be read", path));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The word table of the source: keys in upper case, values encoded. Word 1
 // is added first when the source has none.
@@ -133,16 +80,13 @@ std::string WordTableOf(const std::string& source, std::string_view text, uint32
 }
 
 int Build(const LangOptions& o) {
-  if (o.output.empty() || !o.name || !o.lgID || !o.appID || !o.appVer) {
-    throw std::invalid_argument(kUsage);
-  }
   auto project = New<TXLgProject>();
-  project->SetName(*o.name);
-  project->LgID = *o.lgID;
-  project->AppID = *o.appID;
-  project->AppVer = *o.appVer;
+  project->SetName(o.name);
+  project->LgID = o.lgID;
+  project->AppID = o.appID;
+  project->AppVer = o.appVer;
   if (o.author) project->Author = *o.author;
-  project->Words.Assign(WordTableOf(o.file, ReadFile(o.file), *o.lgID));
+  project->Words.Assign(WordTableOf(o.file, ReadFileBytes(o.file), o.lgID));
   if (!SaveObjectToFile<TXLgFiler>(*project, kLgFilerProject, o.output)) {
     fmt::print(stderr, "velmora lang: {}: cannot be written (error {}) {}\n", o.output,
                LastErrorCode(), LastErrorText());
@@ -167,9 +111,8 @@ bool ReadFileApplication(const std::string& path, uint32_t& appID, uint32_t& app
 }
 
 int Dump(const LangOptions& o) {
-  if (!o.output.empty() || o.name || o.lgID || o.author) throw std::invalid_argument(kUsage);
   auto project = New<TXLgProject>();
-  if (!o.appID || !o.appVer) {
+  if (!o.appIDGiven || !o.appVerGiven) {
     ClearError();
     if (!ReadFileApplication(o.file, project->AppID, project->AppVer)) {
       fmt::print(stderr, "velmora lang: {}: not a language file (error {})\n", o.file,
@@ -177,41 +120,65 @@ int Dump(const LangOptions& o) {
       return 1;
     }
   }
-  if (o.appID) project->AppID = *o.appID;
-  if (o.appVer) project->AppVer = *o.appVer;
+  if (o.appIDGiven) project->AppID = o.appID;
+  if (o.appVerGiven) project->AppVer = o.appVer;
   if (!LoadObjectFromFile<TXLgFiler>(*project, kLgFilerProject, o.file)) {
     fmt::print(stderr, "velmora lang: {}: refused (error {})\n", o.file, LastErrorCode());
     return 1;
   }
   TXW words;
   words.LoadWords(project->Words);
-  JsonWriter j;
-  j.BeginObject();
-  j.Key("name").Value(project->GetName());
-  j.Key("lgId").Value(int64_t{project->LgID});
-  j.Key("appId").Value(int64_t{project->AppID});
-  j.Key("appVer").Value(int64_t{project->AppVer});
-  j.Key("author").Value(project->Author);
-  j.Key("words").BeginObject();
+  Json j = {{"name", project->GetName()},
+            {"lgId", int64_t{project->LgID}},
+            {"appId", int64_t{project->AppID}},
+            {"appVer", int64_t{project->AppVer}},
+            {"author", project->Author}};
+  Json& table = j["words"] = Json::object();
   for (int i = 0; i < words.Count(); ++i) {
     const uint32_t key = words.Entries()[static_cast<size_t>(i)].first;
     if (words.Find(key) != i) continue;  // a repeated key reads as its first entry
-    j.Key(fmt::format("{:08X}", key)).Value(words.GetText(key));
+    table[fmt::format("{:08X}", key)] = words.GetText(key);
   }
-  j.EndObject().EndObject();
-  fmt::print("{}\n", j.Text());
+  PrintJson(j);
   return 0;
+}
+
+// A number option from 0 to 4294967295.
+CLI::Option* AddNumber(CLI::App& command, const std::string& name, uint32_t& value,
+                       const std::string& help) {
+  return command.add_option(name, value, help)->check(CLI::Range(0u, UINT32_MAX));
 }
 
 }  // namespace
 
-int LangCommand(std::span<const std::string_view> args) {
-  if (args.empty()) throw std::invalid_argument(kUsage);
-  RegisterLanguageClasses();
-  const LangOptions o = ParseLang(args.subspan(1));
-  if (args.front() == "build") return Build(o);
-  if (args.front() == "dump") return Dump(o);
-  throw std::invalid_argument(kUsage);
+void AddLangCommand(CLI::App& tool) {
+  CLI::App* lang =
+      AddCommand(tool, "lang", "build a language file from plain text, or print one as JSON");
+  auto o = std::make_shared<LangOptions>();
+  CLI::App* build =
+      AddCommand(*lang, "build", "build a language file from XXXXXXXX=text lines", [o] {
+        RegisterLanguageClasses();
+        return Build(*o);
+      });
+  build->add_option("SOURCE", o->file, "UTF-8 text, one XXXXXXXX=text line per word")->required();
+  build->add_option("-o,--output", o->output, "the language file to write")->required();
+  build->add_option("--name", o->name, "the language's name")->required();
+  AddNumber(*build, "--lgid", o->lgID, "the language identifier")->required();
+  AddNumber(*build, "--appid", o->appID, "the application identifier")->required();
+  AddNumber(*build, "--appver", o->appVer, "the application version")->required();
+  build->add_option("--author", o->author, "the author");
+
+  auto d = std::make_shared<LangOptions>();
+  CLI::App* dump =
+      AddCommand(*lang, "dump", "print a language file's header and words as JSON", [d] {
+        RegisterLanguageClasses();
+        return Dump(*d);
+      });
+  dump->add_option("FILE", d->file, "a language file")->required();
+  AddNumber(*dump, "--appid", d->appID, "load it as this application would (with --appver)")
+      ->each([d](const std::string&) { d->appIDGiven = true; });
+  AddNumber(*dump, "--appver", d->appVer, "load it as this application version would")
+      ->each([d](const std::string&) { d->appVerGiven = true; });
 }
 
 }  // namespace vx::tools

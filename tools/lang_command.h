@@ -1,14 +1,13 @@
-// velmora lang: builds language files from plain text and shows what they
+// velmora lang build SOURCE -o FILE.xlg --name NAME --lgid N --appid N
+// --appver N [--author TEXT] and velmora lang dump FILE [--appid N]
+// [--appver N]: builds language files from plain text and shows what they
 // hold.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora lang build SOURCE -o FILE.xlg --name NAME --lgid N --appid N --appver N [--author TEXT]
-// velmora lang dump FILE [--appid N] [--appver N]
-int LangCommand(std::span<const std::string_view> args);
+void AddLangCommand(CLI::App& tool);
 
 }  // namespace vx::tools

@@ -1,8 +1,6 @@
 // velmora: the maker's and administrator's tool.
-#include <cstdio>
 #include <exception>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include <fmt/core.h>
 
@@ -19,67 +17,82 @@
 namespace vx::tools {
 namespace {
 
-void PrintUsage(std::FILE* out) {
-  fmt::print(out,
-             "usage: velmora <command> [arguments]\n"
-             "       velmora --help | --version\n\n"
-             "The maker's and administrator's tool of Velmora Installer.\n\n"
-             "commands:\n");
-  for (const Command& c : Commands()) fmt::print(out, "  {:<12} {}\n", c.name, c.summary);
-}
-
-int Help(std::span<const std::string_view>) {
-  PrintUsage(stdout);
-  return 0;
-}
-
-int Version(std::span<const std::string_view>) {
-  fmt::print("velmora {}\n", VelmoraVersion());
-  return 0;
-}
-
-constexpr Command kCommands[] = {
-    {"help", "show this help", &Help},
-    {"version", "print the version", &Version},
-    {"expand", "show what path macros become on this host", &ExpandCommand},
-    {"folders", "print this host's folders and special folders as JSON", &FoldersCommand},
-    {"reg", "query, export and import the registry store", &RegCommand},
-    {"stamp-version", "write a version note into an ELF file", &StampVersionCommand},
-    {"file-version", "print the version a PE or ELF file carries", &FileVersionCommand},
-    {"inspect", "print a container's structure as JSON, check or extract resources",
-     &InspectCommand},
-    {"lang", "build a language file from plain text, or print one as JSON", &LangCommand},
-    {"script", "print an install script or undo log as JSON", &ScriptCommand},
-    {"serve", "run a reference setup server over a folder", &ServeCommand},
+// The help's first line says how the tool is called; CLI11 writes the rest.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (app->get_parent() == nullptr)
+      return "usage: velmora <command> [arguments]\n       velmora --help | --version\n";
+    std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+    const size_t at = usage.find("Usage:");
+    if (at != std::string::npos) usage.replace(at, 6, "usage:");
+    return usage;
+  }
 };
 
-}  // namespace
-
-std::span<const Command> Commands() {
-  return kCommands;
+// "velmora lang build": the commands the command line selected.
+std::string CommandPath(const CLI::App& tool) {
+  std::string path = "velmora";
+  for (const CLI::App* app = &tool;;) {
+    const auto selected = app->get_subcommands();
+    if (selected.empty()) return path;
+    app = selected.front();
+    path += " " + app->get_name();
+  }
 }
 
+}  // namespace
 }  // namespace vx::tools
 
 int main(int argc, char** argv) {
-  using vx::tools::Commands;
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    vx::tools::PrintUsage(stderr);
-    return 2;
-  }
-  std::string_view name = args.front();
-  if (name == "--help" || name == "-h") name = "help";
-  if (name == "--version") name = "version";
-  for (const auto& c : Commands()) {
-    if (c.name != name) continue;
+  using namespace vx::tools;
+  CLI::App tool("The maker's and administrator's tool of Velmora Installer.", "velmora");
+  tool.formatter(std::make_shared<Formatter>());
+  tool.require_subcommand(1);
+  bool version = false;
+  tool.add_flag("--version", version, "print the version and exit");
+  AddCommand(tool, "help", "show this help", [&tool] {
+    fmt::print("{}", tool.help());
+    return 0;
+  });
+  AddCommand(tool, "version", "print the version", [] {
+    fmt::print("velmora {}\n", vx::VelmoraVersion());
+    return 0;
+  });
+  AddHostCommands(tool);
+  AddRegCommand(tool);
+  AddVersionCommands(tool);
+  AddInspectCommand(tool);
+  AddLangCommand(tool);
+  AddScriptCommand(tool);
+  AddServeCommand(tool);
+  // A first word that names no command is a mistyped command, not a stray
+  // argument.
+  if (argc > 1 && argv[1][0] != '-') {
     try {
-      return c.run(std::span(args).subspan(1));
-    } catch (const std::exception& e) {
-      fmt::print(stderr, "velmora {}: {}\n", name, e.what());
-      return 1;
+      tool.get_subcommand(argv[1]);
+    } catch (const CLI::OptionNotFound&) {
+      fmt::print(stderr, "velmora: unknown command '{}' (see velmora --help)\n", argv[1]);
+      return 2;
     }
   }
-  fmt::print(stderr, "velmora: unknown command '{}' (see velmora --help)\n", name);
-  return 2;
+  try {
+    try {
+      tool.parse(argc, argv);
+    } catch (const CLI::RequiredError&) {
+      if (!version) throw;  // --version alone needs no command
+    }
+    if (version) {
+      fmt::print("velmora {}\n", vx::VelmoraVersion());
+      return 0;
+    }
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return tool.exit(e);  // --help
+    fmt::print(stderr, "{}: {} (see {} --help)\n", CommandPath(tool), e.what(), CommandPath(tool));
+    return 2;
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "{}: {}\n", CommandPath(tool), e.what());
+    return 1;
+  }
+  return CommandStatus();
 }

@@ -1,9 +1,8 @@
 #include "tools/reg_command.h"
 
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <fmt/core.h>
@@ -13,17 +12,6 @@
 
 namespace vx::tools {
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: velmora reg query KEY\n"
-    "       velmora reg export [KEY] -o FILE.reg\n"
-    "       velmora reg import FILE.reg\n"
-    "KEY is a full key path such as HKCU\\Software\\Maker.\n";
-
-int Usage() {
-  fmt::print(stderr, "{}", kUsage);
-  return 2;
-}
 
 TXRegPath RequirePath(std::string_view text) {
   auto path = ParseRegPath(text);
@@ -65,19 +53,14 @@ int Query(std::string_view keyText) {
   return 0;
 }
 
-int Export(std::span<const std::string_view> args) {
+struct ExportArguments {
+  std::string key, output;
+};
+
+int Export(const ExportArguments& a) {
   std::optional<TXRegPath> from;
-  std::string_view output;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      output = args[++i];
-    } else if (!from) {
-      from = RequirePath(args[i]);
-    } else {
-      return Usage();
-    }
-  }
-  if (output.empty()) return Usage();
+  if (!a.key.empty()) from = RequirePath(a.key);
+  const std::string& output = a.output;
   auto registry = OpenRegistry({}, TXRegistryAccess::ReadOnly);
   if (from && !registry->KeyExists(from->Root, from->Key)) {
     fmt::print(stderr, "velmora reg: key not found: {}\n", RegPathText(from->Root, from->Key));
@@ -91,24 +74,37 @@ int Export(std::span<const std::string_view> args) {
   return 0;
 }
 
-int Import(std::string_view file) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  if (!in) throw std::runtime_error(fmt::format("{}: cannot open", file));
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+int Import(const std::string& file) {
+  const std::string bytes = ReadFileBytes(file);
   auto registry = OpenRegistry();
   ImportRegFile(*registry, bytes, file);
   return 0;
 }
 
+constexpr const char* kKeyHelp = "a full key path such as HKCU\\Software\\Maker";
+
 }  // namespace
 
-int RegCommand(std::span<const std::string_view> args) {
-  if (args.empty()) return Usage();
-  const std::string_view verb = args[0];
-  if (verb == "query" && args.size() == 2) return Query(args[1]);
-  if (verb == "export") return Export(args.subspan(1));
-  if (verb == "import" && args.size() == 2) return Import(args[1]);
-  return Usage();
+void AddRegCommand(CLI::App& tool) {
+  CLI::App* reg = AddCommand(tool, "reg", "query, export and import the registry store");
+
+  auto key = std::make_shared<std::string>();
+  AddCommand(*reg, "query", "print a key's values and sub-keys", [key] { return Query(*key); })
+      ->add_option("KEY", *key, kKeyHelp)
+      ->required();
+
+  auto exported = std::make_shared<ExportArguments>();
+  CLI::App* exportCommand = AddCommand(
+      *reg, "export", "write a key and everything below it (or the whole store) as a .reg file",
+      [exported] { return Export(*exported); });
+  exportCommand->add_option("KEY", exported->key, kKeyHelp);
+  exportCommand->add_option("-o,--output", exported->output, "the .reg file to write")->required();
+
+  auto file = std::make_shared<std::string>();
+  AddCommand(*reg, "import", "apply a .reg file, all of it or nothing",
+             [file] { return Import(*file); })
+      ->add_option("FILE", *file, "a .reg file (UTF-16LE or UTF-8)")
+      ->required();
 }
 
 }  // namespace vx::tools

@@ -1,13 +1,11 @@
-// velmora reg: look into the registry store, export it as a .reg file and
-// import one.
+// velmora reg query KEY | export [KEY] -o FILE.reg | import FILE.reg: look
+// into the registry store, export it as a .reg file and import one.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora reg query KEY | export [KEY] -o FILE.reg | import FILE.reg
-int RegCommand(std::span<const std::string_view> args);
+void AddRegCommand(CLI::App& tool);
 
 }  // namespace vx::tools

@@ -7,6 +7,7 @@
 // image's SHA-256, and each item with the SHA-256 of a file item's content.
 #include "tools/script_command.h"
 
+#include <memory>
 #include <string>
 
 #include <fmt/core.h>
@@ -20,64 +21,54 @@
 #include "persist/file_stream.h"
 #include "persist/persist_classes.h"
 #include "persist/xml_object_document.h"
-#include "tools/json_writer.h"
 #include "tools/sha256.h"
 
 namespace vx::tools {
 
 namespace {
 
-void WriteObject(JsonWriter& j, const TObject& obj);
+Json ObjectJson(const TObject& obj);
 
-void WriteMembers(JsonWriter& j, const TObject& obj) {
-  j.BeginArray();
+Json MembersJson(const TObject& obj) {
+  Json members = Json::array();
   if (const auto* c = dynamic_cast<const TCollection*>(&obj)) {
-    for (int i = 0; i < c->Count(); ++i) WriteObject(j, c->Item(i));
+    for (int i = 0; i < c->Count(); ++i) members.push_back(ObjectJson(c->Item(i)));
   } else if (const auto* l = dynamic_cast<const TXCustomObjectList*>(&obj)) {
-    for (int i = 0; i < l->Count(); ++i) WriteObject(j, l->Item(i));
+    for (int i = 0; i < l->Count(); ++i) members.push_back(ObjectJson(l->Item(i)));
   }
-  j.EndArray();
+  return members;
 }
 
-void WriteProperties(JsonWriter& j, const TObject& obj) {
+// Adds the object's published properties to `j`, in their declared order.
+void AddProperties(Json& j, const TObject& obj) {
   for (const TXPropInfo* p : obj.ClassType().Properties()) {
     switch (p->Kind()) {
       case TXTypeKind::Object: {
         const TObject* nested = p->GetObject(obj);
         if (nested == nullptr) break;
-        j.Key(p->Name());
         const bool members = dynamic_cast<const TCollection*>(nested) != nullptr ||
                              dynamic_cast<const TXCustomObjectList*>(nested) != nullptr;
-        members ? WriteMembers(j, *nested) : WriteObject(j, *nested);
+        j[p->Name()] = members ? MembersJson(*nested) : ObjectJson(*nested);
         break;
       }
       case TXTypeKind::Stream:
       case TXTypeKind::Interface:
         break;
       default:
-        j.Key(p->Name()).Value(PropertyText(obj, *p));
+        j[p->Name()] = PropertyText(obj, *p);
     }
   }
 }
 
-void WriteObject(JsonWriter& j, const TObject& obj) {
-  j.BeginObject().Key("class").Value(obj.ClassName());
-  WriteProperties(j, obj);
-  j.EndObject();
+Json ObjectJson(const TObject& obj) {
+  Json j = {{"class", obj.ClassName()}};
+  AddProperties(j, obj);
+  return j;
 }
 
-}  // namespace
-
-int ScriptCommand(std::span<const std::string_view> args) {
-  if (args.size() < 2 || args[0] != "dump" || args.size() > 3 ||
-      (args.size() == 3 && args[2] != "--undo")) {
-    fmt::print(stderr, "usage: velmora script dump FILE [--undo]\n");
-    return 2;
-  }
+int Dump(const std::string& file, bool undo) {
   RegisterPersistClasses();
   RegisterInstallClasses();
-  const std::string file(args[1]);
-  const bool undo = args.size() == 3;
   std::unique_ptr<TXCustomUI> script;
   bool ok = false;
   if (undo) {
@@ -91,23 +82,34 @@ int ScriptCommand(std::span<const std::string_view> args) {
     fmt::print(stderr, "velmora script: {}: refused (error {})\n", file, LastErrorCode());
     return 1;
   }
-  JsonWriter j;
-  j.BeginObject().Key("root");
-  WriteObject(j, *script);
-  j.Key("topImageSha256").Value(Sha256Hex(script->Design->TopImage->DataStream.Bytes()));
-  j.Key("items").BeginArray();
+  Json j = {{"root", ObjectJson(*script)},
+            {"topImageSha256", Sha256Hex(script->Design->TopImage->DataStream.Bytes())}};
+  Json& items = j["items"] = Json::array();
   for (int i = 0; i < script->Items.Count(); ++i) {
     const TXUICustomItem& item = script->Items.Items(i);
-    j.BeginObject().Key("class").Value(item.ClassName());
-    WriteProperties(j, item);
+    Json entry = ObjectJson(item);
     if (const auto* fileItem = dynamic_cast<const TXUIFileItem*>(&item)) {
-      j.Key("dataSha256").Value(Sha256Hex(fileItem->Data->DataStream.Bytes()));
+      entry["dataSha256"] = Sha256Hex(fileItem->Data->DataStream.Bytes());
     }
-    j.EndObject();
+    items.push_back(std::move(entry));
   }
-  j.EndArray().EndObject();
-  fmt::print("{}\n", j.Text());
+  PrintJson(j);
   return 0;
+}
+
+}  // namespace
+
+void AddScriptCommand(CLI::App& tool) {
+  CLI::App* script = AddCommand(tool, "script", "print an install script or undo log as JSON");
+  struct Arguments {
+    std::string file;
+    bool undo = false;
+  };
+  auto a = std::make_shared<Arguments>();
+  CLI::App* dump = AddCommand(*script, "dump", "print an install script (or undo log) as JSON",
+                              [a] { return Dump(a->file, a->undo); });
+  dump->add_option("FILE", a->file, "an install-data file, or an undo log with --undo")->required();
+  dump->add_flag("--undo", a->undo, "the file is an undo log");
 }
 
 }  // namespace vx::tools

@@ -1,12 +1,10 @@
-// velmora script dump: an install script or undo log as JSON.
+// velmora script dump FILE [--undo]: an install script or undo log as JSON.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora script dump FILE [--undo]
-int ScriptCommand(std::span<const std::string_view> args);
+void AddScriptCommand(CLI::App& tool);
 
 }  // namespace vx::tools

@@ -1,5 +1,9 @@
 #include "tools/serve_command.h"
 
+#include <memory>
+
+#include "tools/commands.h"
+
 #include <fcntl.h>
 #include <httplib.h>
 #include <pthread.h>
@@ -170,47 +174,19 @@ std::string TXServeAnswer::Envelope(std::string_view base, std::string_view app,
                                 kTagStatus, kTagData, payload);
 }
 
-TXServeOptions ParseServeArgs(std::span<const std::string_view> args) {
-  TXServeOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const auto next = [&]() -> std::string_view {
-      if (i + 1 >= args.size()) throw std::invalid_argument(fmt::format("{} needs a value", arg));
-      return args[++i];
-    };
-    if (arg == "--port") {
-      const std::string_view text = next();
-      const std::optional<int64_t> port = ParseInt64(text);
-      if (!port || *port < 0 || *port > 65535) {
-        throw std::invalid_argument(fmt::format("bad port '{}'", text));
-      }
-      options.Port = static_cast<uint16_t>(*port);
-    } else if (arg == "--bind") {
-      options.Bind = next();
-    } else if (arg == "--tls") {
-      options.Cert = next();
-      options.Key = next();
-    } else if (arg.starts_with("-") || !options.Dir.empty()) {
-      throw std::invalid_argument(fmt::format("unexpected argument '{}'", arg));
-    } else {
-      options.Dir = arg;
-    }
-  }
-  if (options.Dir.empty()) throw std::invalid_argument("the folder to serve is missing");
-  return options;
-}
-
 int RunServe(const TXServeOptions& options) {
   std::error_code ec;
   const fs::path root = fs::canonical(options.Dir, ec);
   if (ec || !fs::is_directory(root)) {
-    fmt::print(stderr, "velmora serve: {} is not a folder\n", options.Dir.string());
+    fmt::print(stderr, "velmora serve: {} is not a folder\n", options.Dir);
     return 1;
   }
-  const bool tls = !options.Cert.empty();
+  const bool tls = options.Tls.size() == 2;
+  const std::string cert = tls ? options.Tls[0] : std::string();
+  const std::string key = tls ? options.Tls[1] : std::string();
   std::unique_ptr<httplib::Server> server;
   if (tls) {
-    server = std::make_unique<httplib::SSLServer>(options.Cert.c_str(), options.Key.c_str());
+    server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
   } else {
     server = std::make_unique<httplib::Server>();
   }
@@ -293,18 +269,18 @@ int RunServe(const TXServeOptions& options) {
   return ok ? 0 : 1;
 }
 
-int ServeCommand(std::span<const std::string_view> args) {
-  TXServeOptions options;
-  try {
-    options = ParseServeArgs(args);
-  } catch (const std::invalid_argument& e) {
-    fmt::print(stderr,
-               "velmora serve: {}\nusage: velmora serve DIR [--port N] [--bind ADDR] "
-               "[--tls CERT KEY]\n",
-               e.what());
-    return 2;
-  }
-  return RunServe(options);
+void AddServeCommand(CLI::App& tool) {
+  auto o = std::make_shared<TXServeOptions>();
+  CLI::App* serve = AddCommand(tool, "serve", "run a reference setup server over a folder",
+                               [o] { return RunServe(*o); });
+  serve->add_option("DIR", o->Dir, "the folder with the answer file and the files to serve")
+      ->required();
+  serve->add_option("--port", o->Port, "the port to listen on (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--bind", o->Bind, "the address to listen on")->capture_default_str();
+  serve->add_option("--tls", o->Tls, "serve https with this certificate and key")
+      ->expected(2)
+      ->type_name("CERT KEY");
 }
 
 }  // namespace vx::tools

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace vx::tools {
 
 // The answer file: "name = value" lines; "#" starts a comment line. The
@@ -39,17 +41,15 @@ struct TXServeAnswer {
 };
 
 struct TXServeOptions {
-  std::filesystem::path Dir;
+  std::string Dir;
   std::string Bind = "127.0.0.1";
-  uint16_t Port = 0;  // 0: any free port
-  std::filesystem::path Cert, Key;
+  uint16_t Port = 0;              // 0: any free port
+  std::vector<std::string> Tls;  // the certificate and the key, for https
 };
 
-// Parses the command's arguments; throws std::invalid_argument with a
-// message for bad ones.
-TXServeOptions ParseServeArgs(std::span<const std::string_view> args);
 // Serves until SIGINT or SIGTERM; answers the exit status.
 int RunServe(const TXServeOptions& options);
-int ServeCommand(std::span<const std::string_view> args);
+// Adds "velmora serve DIR [--port N] [--bind ADDR] [--tls CERT KEY]".
+void AddServeCommand(CLI::App& tool);
 
 }  // namespace vx::tools

@@ -1,6 +1,9 @@
 #include "tools/version_commands.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include <fmt/core.h>
 
@@ -26,24 +29,44 @@ bool IsFullVersion(std::string_view text) {
   return parts == 4;
 }
 
-}  // namespace
+const CLI::Validator kFullVersion(
+    [](const std::string& text) {
+      return IsFullVersion(text) ? std::string()
+                                 : fmt::format("'{}' is not MAJOR.MINOR.RELEASE.BUILD", text);
+    },
+    "MAJOR.MINOR.RELEASE.BUILD");
 
-int StampVersionCommand(std::span<const std::string_view> args) {
-  if (args.size() != 2 || !IsFullVersion(args[1])) {
-    fmt::print(stderr, "usage: velmora stamp-version FILE MAJOR.MINOR.RELEASE.BUILD\n");
-    return 2;
-  }
-  StampElfVersion(std::string(args[0]), VersionRecord::FromText(args[1]));
+struct Arguments {
+  std::string file, version;
+};
+
+int FileVersion(const std::string& file) {
+  std::error_code ec;
+  const VersionRecord version = vx::FileVersion(std::filesystem::absolute(file).string(), ec);
+  if (ec) throw std::runtime_error(fmt::format("{}: {}", file, ec.message()));
+  fmt::print("{}\n", version.ToText());
   return 0;
 }
 
-int FileVersionCommand(std::span<const std::string_view> args) {
-  if (args.size() != 1) {
-    fmt::print(stderr, "usage: velmora file-version FILE\n");
-    return 2;
-  }
-  fmt::print("{}\n", FileVersion(args[0]).ToText());
-  return 0;
+}  // namespace
+
+void AddVersionCommands(CLI::App& tool) {
+  auto stamp = std::make_shared<Arguments>();
+  CLI::App* command =
+      AddCommand(tool, "stamp-version", "write a version note into an ELF file", [stamp] {
+        StampElfVersion(stamp->file, VersionRecord::FromText(stamp->version));
+        return 0;
+      });
+  command->add_option("FILE", stamp->file, "the ELF file")->required();
+  command->add_option("VERSION", stamp->version, "four numbers, such as 1.2.3.4")
+      ->required()
+      ->check(kFullVersion);
+
+  auto read = std::make_shared<std::string>();
+  AddCommand(tool, "file-version", "print the version a PE or ELF file carries",
+             [read] { return FileVersion(*read); })
+      ->add_option("FILE", *read, "a PE or ELF file")
+      ->required();
 }
 
 }  // namespace vx::tools

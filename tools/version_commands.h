@@ -1,14 +1,12 @@
-// Sub-commands for the version a file carries.
+// Sub-commands for the version a file carries: velmora stamp-version FILE
+// 1.2.3.4 writes the ELF version note; velmora file-version FILE prints the
+// version the reader finds.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "tools/commands.h"
 
 namespace vx::tools {
 
-// velmora stamp-version FILE 1.2.3.4: writes the ELF version note.
-int StampVersionCommand(std::span<const std::string_view> args);
-// velmora file-version FILE: prints the version the reader finds.
-int FileVersionCommand(std::span<const std::string_view> args);
+void AddVersionCommands(CLI::App& tool);
 
 }  // namespace vx::tools

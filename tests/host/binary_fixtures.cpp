@@ -1,5 +1,6 @@
 #include "binary_fixtures.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vx::test {
@@ -28,7 +29,7 @@ std::string BuildPe(const PeFixture& f) {
   const size_t coff = kPeHeaderOffset + 4;
   const uint16_t optionalSize = f.Is64 ? 240 : 224;
   Put(b, coff, f.Is64 ? 0x8664 : 0x14C, 2);
-  Put(b, coff + 2, 1, 2);  // one section
+  Put(b, coff + 2, 1 + f.ExtraSections, 2);
   Put(b, coff + 16, optionalSize, 2);
   const size_t optional = coff + 20;
   Put(b, optional, f.Is64 ? 0x20B : 0x10B, 2);
@@ -36,14 +37,20 @@ std::string BuildPe(const PeFixture& f) {
   Put(b, dirs - 4, 16, 4);            // NumberOfRvaAndSizes
   Put(b, dirs + 16, kSectionRva, 4);  // resource directory
   Put(b, dirs + 20, 0x100, 4);
-  const size_t section = optional + optionalSize;
+  size_t section = optional + optionalSize;
+  for (uint16_t i = 0; i < f.ExtraSections; ++i, section += 40) {
+    PutText(b, section, ".empty");
+    Put(b, section + 8, 0x10, 4);                    // VirtualSize
+    Put(b, section + 12, 0x100000 + 0x1000 * i, 4);  // VirtualAddress, above ".rsrc"
+  }
+  // The resources follow the section table, at 0x200 when it is short.
+  const size_t r = std::max<size_t>(kPeResourceOffset, (section + 40 + 0xFF) & ~size_t{0xFF});
   PutText(b, section, ".rsrc");
-  Put(b, section + 8, 0x100, 4);               // VirtualSize
-  Put(b, section + 12, kSectionRva, 4);        // VirtualAddress
-  Put(b, section + 16, 0x100, 4);              // SizeOfRawData
-  Put(b, section + 20, kPeResourceOffset, 4);  // PointerToRawData
+  Put(b, section + 8, 0x100, 4);         // VirtualSize
+  Put(b, section + 12, kSectionRva, 4);  // VirtualAddress
+  Put(b, section + 16, 0x100, 4);        // SizeOfRawData
+  Put(b, section + 20, r, 4);            // PointerToRawData
 
-  const size_t r = kPeResourceOffset;
   b.resize(r + 0x100, '\0');
   if (!f.WithVersion) {
     // A resource directory holding only an icon group (type 14).
@@ -63,8 +70,8 @@ std::string BuildPe(const PeFixture& f) {
   Put(b, r + 0x30 + 20, 0x48, 4);
   const size_t block = r + 0x58;
   const uint16_t length = 40 + 52;
-  Put(b, kPeDataEntry, kSectionRva + 0x58, 4);
-  Put(b, kPeDataEntry + 4, length, 4);
+  Put(b, r + 0x48, kSectionRva + 0x58, 4);  // the data entry
+  Put(b, r + 0x4C, length, 4);
   Put(b, block, length, 2);
   Put(b, block + 2, 52, 2);
   const std::u16string_view key = u"VS_VERSION_INFO";

@@ -1,6 +1,7 @@
 #include "host/file_version.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -49,6 +50,15 @@ TEST(PeVersion, ReadsTheFixedFileVersionOf32And64BitImages) {
     const std::string pe = test::BuildPe({is64, true, 0x00020001, 0x00050FA0});
     EXPECT_EQ(Of(pe), (VersionRecord{2, 1, 5, 4000})) << is64;
     EXPECT_EQ(Of(test::BuildPe({is64, false})), VersionRecord{}) << is64;
+  }
+}
+
+// The format allows up to 65 535 sections; the loader's own limit of 96 is
+// no reason to miss a version.
+TEST(PeVersion, ReadsImagesWithManySections) {
+  for (uint16_t extra : {uint16_t{95}, uint16_t{96}, uint16_t{300}, uint16_t{65534}}) {
+    const std::string pe = test::BuildPe({true, true, 0x00070008, 0x00090001, extra});
+    EXPECT_EQ(Of(pe), (VersionRecord{7, 8, 9, 1})) << extra + 1 << " sections";
   }
 }
 
@@ -119,9 +129,23 @@ TEST(ElfVersion, OtherFilesAreRefusedAndReadAsZero) {
   test::Sandbox sandbox;
   const fs::path text = sandbox.Root() / "readme.txt";
   std::ofstream(text) << "not a program";
-  EXPECT_EQ(FileVersion(text.string()), VersionRecord{});
-  EXPECT_EQ(FileVersion((sandbox.Root() / "missing").string()), VersionRecord{});
-  EXPECT_EQ(FileVersion(sandbox.Root().string()), VersionRecord{});  // a folder
+  const fs::path fifo = sandbox.Root() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading must not wait
+  const struct {
+    fs::path path;
+    std::error_code error;
+  } cases[] = {
+      {text, {}},
+      {sandbox.Root() / "missing", std::make_error_code(std::errc::no_such_file_or_directory)},
+      {sandbox.Root(), std::make_error_code(std::errc::is_a_directory)},
+      {fifo, std::make_error_code(std::errc::invalid_argument)},
+      {"C:\\x.exe", std::make_error_code(std::errc::invalid_argument)},
+  };
+  for (const auto& c : cases) {
+    std::error_code ec;
+    EXPECT_EQ(FileVersion(c.path.string(), ec), VersionRecord{}) << c.path;
+    EXPECT_EQ(ec, c.error) << c.path;
+  }
   EXPECT_THROW(StampElfVersion(text, {1, 0, 0, 0}), std::runtime_error);
   EXPECT_EQ(test::ReadFileBytes(text), "not a program");
 }

@@ -98,9 +98,13 @@ TEST(HostSystem, SpecialFoldersAreCreatedWhenMissing) {
       {kCsidlPrograms, Under(r, "home/.local/share/applications/")},
       {kCsidlPersonal, Under(r, "home/Documents/")},
       {kCsidlStartup, Under(r, "home/.config/autostart/")},
+      {kCsidlStartMenu, Under(r, "home/.local/share/applications/")},
       {kCsidlMyMusic, Under(r, "home/Music/")},
       {kCsidlDesktopDirectory, Under(r, "home/Desktop/")},
+      {kCsidlCommonStartMenu, Under(r, "usr/local/share/applications/")},
       {kCsidlCommonPrograms, Under(r, "usr/local/share/applications/")},
+      {kCsidlCommonStartup, Under(r, "etc/xdg/autostart/")},
+      {kCsidlCommonDesktopDirectory, Under(r, "home/Desktop/")},
       {kCsidlAppData, Under(r, "home/.local/share/")},
       {kCsidlLocalAppData, Under(r, "home/.local/state/")},
       {kCsidlCommonAppData, Under(r, "var/lib/")},
@@ -124,10 +128,64 @@ TEST(HostSystem, UserFoldersFollowTheUserDirsFileWithinTheSandbox) {
   std::ofstream(sandbox.Root() / "home/.config/user-dirs.dirs")
       << "# written by xdg-user-dirs-update\n"
          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-         "XDG_MUSIC_DIR=\"/srv/music\"\n";  // outside the sandbox: not taken
+         "XDG_MUSIC_DIR=\"/srv/music\"\n"               // outside the sandbox: not taken
+         "XDG_DOCUMENTS_DIR=\"$HOME/../../escaped\"\n"  // climbs out: not taken
+         "XDG_PICTURES_DIR=\"$HOME/a/../Bilder\"\n";    // stays inside: taken
   TXHostSystem host;
   EXPECT_EQ(host.Desktop(), Under(sandbox.Root(), "home/Schreibtisch/"));
   EXPECT_EQ(host.MyMusic(), Under(sandbox.Root(), "home/Music/"));
+  EXPECT_EQ(host.MyDocuments(), Under(sandbox.Root(), "home/Documents/"));
+  EXPECT_EQ(host.MyPictures(), Under(sandbox.Root(), "home/Bilder/"));
+  EXPECT_FALSE(fs::exists(sandbox.Root().parent_path() / "escaped"));
+}
+
+TEST(HostSystem, LeavingFoldersCreatesNothing) {
+  test::Sandbox sandbox;
+  TXHostSystem host(TXHostFolders::Leave);
+  EXPECT_EQ(host.MyPictures(), Under(sandbox.Root(), "home/Pictures/"));
+  EXPECT_EQ(host.SpecialFolder(kCsidlCommonStartup), Under(sandbox.Root(), "etc/xdg/autostart/"));
+  EXPECT_TRUE(fs::is_empty(sandbox.Root()));
+}
+
+// Programs the host starts in a sandbox see its folders, not the user's,
+// and no display but the one given for the sandbox.
+TEST(HostSystem, ChildrenOfASandboxLiveInIt) {
+  test::Sandbox sandbox;
+  ScopedEnv home("HOME", "/home/someone");
+  ScopedEnv config("XDG_CONFIG_HOME", "/home/someone/.config");
+  ScopedEnv display("DISPLAY", ":77");
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1/bus");
+  ScopedEnv kept("VELMORA_TEST_KEPT", "yes");
+  const fs::path& r = sandbox.Root();
+  const struct {
+    std::string name;
+    std::optional<std::string> value;  // nullopt: not passed on
+  } cases[] = {
+      {"HOME", Under(r, "home")},
+      {"XDG_CONFIG_HOME", Under(r, "home/.config")},
+      {"XDG_DATA_HOME", Under(r, "home/.local/share")},
+      {"XDG_RUNTIME_DIR", Under(r, "run")},
+      {"TMPDIR", Under(r, "tmp")},
+      {"DISPLAY", std::nullopt},
+      {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+      {"VELMORA_TEST_KEPT", "yes"},
+  };
+  auto valueIn = [](const std::vector<std::string>& env, const std::string& name) {
+    std::optional<std::string> value;
+    for (const std::string& e : env) {
+      if (e.starts_with(name + "=")) {
+        EXPECT_FALSE(value.has_value()) << name << " twice";
+        value = e.substr(name.size() + 1);
+      }
+    }
+    return value;
+  };
+  const std::vector<std::string> env = ChildEnvironment(ComputeHostLocations());
+  for (const auto& c : cases) EXPECT_EQ(valueIn(env, c.name), c.value) << c.name;
+
+  ScopedEnv given("VELMORA_DISPLAY", ":5");
+  EXPECT_EQ(valueIn(ChildEnvironment(ComputeHostLocations()), "DISPLAY"), ":5");
+  EXPECT_EQ(WindowDisplay(), ":5");
 }
 
 TEST(HostSystem, ProviderLivesAsLongAsTheService) {

@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "core/strings.h"
 #include "host/host_app.h"
 #include "host/host_system.h"
 #include "test_support.h"
@@ -17,10 +16,10 @@ namespace fs = std::filesystem;
 struct RunContext {
   std::string InstallFolder;
   std::string GroupName;
-  static std::string Expand(const void* owner, std::string_view text) {
+  static void Expand(const void* owner, TXMacroText& text) {
     const auto* c = static_cast<const RunContext*>(owner);
     const TXMacroValue values[] = {{"<install>", c->InstallFolder}, {"<group>", c->GroupName}};
-    return ReplaceMacros(std::string(text), values);
+    text.Replace(values);
   }
 };
 
@@ -44,8 +43,8 @@ TEST_F(PathMacros, ExpandsTemplates) {
     std::string text;
     std::string expected;
   } cases[] = {
-      {"<pf>App\\<low>", LowerCase(host_.ProgramFiles() + "App\\")},
-      {"<UP><pf>x<up>", "<UP>" + UpperCase(host_.ProgramFiles() + "x")},
+      {"<pf>App\\<low>", host_.ProgramFiles() + "app\\"},
+      {"<UP><pf>x<up>", "<UP>" + host_.ProgramFiles() + "X"},
       {"before <install>after", "before after"},
       {"a <b> c < d", "a <b> c < d"},
       {"<Install>", "<Install>"},  // macros are case-sensitive
@@ -76,6 +75,34 @@ TEST_F(PathMacros, ProvidersRunInRegistrationOrderAndOnlyOnce) {
   UnregisterMacroProvider(&RunContext::Expand, &run_);
   EXPECT_EQ(ExpandPathMacros("<install>"), "<install>");
   UnregisterMacroProvider(&RunContext::Expand, &run_);  // absent: nothing happens
+}
+
+// On a case-sensitive host "<low>" and "<up>" change only the script's own
+// text: a folder a provider substituted keeps its spelling, even when it
+// spells a macro.
+TEST(PathMacroCase, ConvertsOnlyTheScriptsOwnText) {
+  test::Sandbox sandbox;
+  const fs::path root = sandbox.Root() / "CaseRoot";
+  ::setenv("VELMORA_ROOT", root.c_str(), 1);  // the sandbox restores it
+  TXHostSystem host;
+  RunContext run{"/Srv/My App/", "<low>Tools"};
+  RegisterMacroProvider(&RunContext::Expand, &run);
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"<pf>App\\<low>", host.ProgramFiles() + "app\\"},
+      {"<low>Data\\<install>Bin\\X.DLL", "data\\/Srv/My App/bin\\x.dll"},
+      {"<install><up>lib\\", "/Srv/My App/LIB\\"},
+      {"<group>\\Read Me<up>", "<low>Tools\\READ ME"},  // the value's "<low>" stays
+      {"<low><up>Mixed", "MIXED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExpandPathMacros(c.text), c.expected);
+  }
+  EXPECT_NE(host.ProgramFiles().find("/CaseRoot/"), std::string::npos);
+  UnregisterMacroProvider(&RunContext::Expand, &run);
 }
 
 TEST(DayStamp, CountsDaysAndTenThousandthsSinceTheEpoch) {

@@ -90,7 +90,28 @@ TEST_F(RunProgramTest, WaitHookReturnsWhenTheProgramHasEnded) {
   EXPECT_NE(Report().find("done\n"), std::string::npos);
 }
 
+// A bare name is found in PATH, and a program started in a sandbox gets the
+// sandbox's home and temporary folder.
+TEST_F(RunProgramTest, FindsBareNamesInPathAndKeepsThemInTheSandbox) {
+  int error = -1;
+  ASSERT_TRUE(
+      RunProgram("sh", "-c \"echo $HOME $TMPDIR > $REPORT\"", {}, error, false, false, true));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Report(),
+            (sandbox_.Root() / "home").string() + " " + (sandbox_.Root() / "tmp").string() + "\n");
+}
+
 TEST_F(RunProgramTest, FailureAnswersTheErrorCode) {
+  const struct {
+    std::string file, folder;
+  } refused[] = {{"C:\\tools\\setup.exe", ""},
+                 {program_.string(), "C:\\work"},
+                 {(sandbox_.Root() / "x/../report").string(), ""}};
+  for (const auto& r : refused) {
+    int error = 0;
+    EXPECT_FALSE(RunProgram(r.file, {}, r.folder, error)) << r.file << " in " << r.folder;
+    EXPECT_EQ(error, EINVAL);
+  }
   int error = 0;
   EXPECT_FALSE(RunProgram((sandbox_.Root() / "missing").string(), {}, {}, error));
   EXPECT_EQ(error, ENOENT);

@@ -46,6 +46,8 @@ TEST_F(Profile, WritesAndDeletesStrings) {
       {"deleting what is missing changes nothing", start, "Gone", "k", std::nullopt, start},
       {"the file is created", "", "S", "k", "v", "[S]\nk=v\n"},
       {"CR LF files keep their line breaks", "[A]\r\nk=1\r\n", "a", "k", "2", "[A]\r\nk=2\r\n"},
+      {"a byte-order mark stays and is not part of the first section", "\xEF\xBB\xBF[A]\nk=1\n",
+       "a", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
   };
   for (const auto& c : cases) {
     fs::remove(file_);
@@ -84,6 +86,51 @@ TEST_F(Profile, TheProfileIsWinIniInTheCompatibilityArea) {
   const std::string windowsStyle = sandbox_.Root().string() + "\\app.ini";
   ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", windowsStyle));
   EXPECT_EQ(GetPrivateProfileString("S", "k", file_.string()), "w");
+}
+
+// Each writer reads, changes and writes the whole file; the lock beside it
+// keeps one writer from overwriting what the other has just added.
+TEST_F(Profile, ConcurrentWritersLoseNothing) {
+  constexpr int kCount = 200;
+  test::Child a = test::StartChild(
+      {VELMORA_STORE_WRITER, "ini-keys", file_.string(), "a", std::to_string(kCount)});
+  test::Child b = test::StartChild(
+      {VELMORA_STORE_WRITER, "ini-keys", file_.string(), "b", std::to_string(kCount)});
+  ASSERT_EQ(test::ReadLine(a.Out), "ready");
+  ASSERT_EQ(test::ReadLine(b.Out), "ready");
+  ASSERT_EQ(::write(a.In, "go\n", 3), 3);
+  ASSERT_EQ(::write(b.In, "go\n", 3), 3);
+  EXPECT_EQ(test::ReadLine(a.Out), "done");
+  EXPECT_EQ(test::ReadLine(b.Out), "done");
+  EXPECT_EQ(test::FinishChild(a), 0);
+  EXPECT_EQ(test::FinishChild(b), 0);
+  for (const char* tag : {"a", "b"}) {
+    for (int i = 0; i < kCount; ++i) {
+      EXPECT_EQ(GetPrivateProfileString("Data", tag + ("." + std::to_string(i)), file_.string()),
+                std::to_string(i));
+    }
+  }
+}
+
+// Through a symbolic link the file it points to changes and the link stays:
+// INI files, stamped programs and shortcuts all write this way.
+TEST_F(Profile, WritesThroughSymbolicLinks) {
+  const fs::path target = sandbox_.Root() / "real/settings.ini";
+  fs::create_directories(target.parent_path());
+  std::ofstream(target) << "[A]\nk=1\n";
+  const fs::path link = sandbox_.Root() / "link.ini";
+  const fs::path chained = sandbox_.Root() / "chained.ini";
+  fs::create_symlink("real/settings.ini", link);
+  fs::create_symlink(link, chained);
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", "2", chained.string()));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(chained));
+  EXPECT_EQ(test::ReadFileBytes(target), "[A]\nk=2\n");
+
+  const fs::path loop = sandbox_.Root() / "loop.ini";
+  fs::create_symlink(loop, loop);
+  EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", loop.string()));
+  EXPECT_TRUE(fs::is_symlink(loop));
 }
 
 TEST_F(Profile, AKilledWriterNeverLeavesAHalfWrittenFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -208,6 +209,103 @@ TEST_F(Registry, TwoProcessesWritingTheSameKeyLoseNothing) {
           static_cast<uint32_t>(i));
     }
   }
+}
+
+// Several processes that find no store create it at the same moment: each
+// opens the one store that results.
+TEST_F(Registry, ProcessesCreatingOneStoreTogetherAllSucceed) {
+  const fs::path path = sandbox_.Root() / "fresh/registry.db";
+  std::vector<test::Child> children;
+  for (int i = 0; i < 8; ++i)
+    children.push_back(test::StartChild({VELMORA_STORE_WRITER, "open", path.string()}));
+  for (test::Child& c : children) ASSERT_EQ(test::ReadLine(c.Out), "ready");
+  for (test::Child& c : children) ASSERT_EQ(::write(c.In, "go\n", 3), 3);
+  for (test::Child& c : children) {
+    EXPECT_EQ(test::ReadLine(c.Out), "done");
+    EXPECT_EQ(test::FinishChild(c), 0);
+  }
+  EXPECT_TRUE(OpenRegistry(path)->KeyExists(HKEY_CURRENT_USER, "Software\\Opened"));
+}
+
+TEST_F(Registry, AFailingImportLeavesNothingApplied) {
+  ASSERT_TRUE(reg_->CreateKey(HKEY_CURRENT_USER, "Software\\Kept"));
+  ASSERT_TRUE(reg_->WriteValue(HKEY_CURRENT_USER, "Software\\Kept", "v", TXRegValue::Dword(1)));
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\New]\n"
+      "\"a\"=\"1\"\n"
+      "[-HKEY_CURRENT_USER\\Software\\Kept]\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\n"
+      "\"b\"=dword:00000002\n"
+      "\"c\"=hex:zz\n";  // line 8
+  try {
+    ImportRegFile(*reg_, text, "half.reg");
+    ADD_FAILURE() << "accepted";
+  } catch (const ERegistryError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("half.reg:8: ")) << e.what();
+  }
+  EXPECT_FALSE(reg_->KeyExists(HKEY_CURRENT_USER, "Software\\New"));
+  EXPECT_FALSE(reg_->KeyExists(HKEY_CURRENT_USER, "Software\\Other"));
+  EXPECT_EQ(reg_->ReadValue(HKEY_CURRENT_USER, "Software\\Kept", "v")->AsDword(), 1u);
+  // The store is usable afterwards.
+  EXPECT_TRUE(reg_->CreateKey(HKEY_CURRENT_USER, "Software\\After"));
+}
+
+TEST_F(Registry, KeysLieAtMost512LevelsDeepAndExportAtAnyDepth) {
+  std::string key = "Deep";
+  for (size_t depth = 2; depth <= kMaxRegKeyDepth; ++depth) key += "\\K";
+  ASSERT_TRUE(reg_->CreateKey(HKEY_CURRENT_USER, key));
+  ASSERT_TRUE(reg_->WriteValue(HKEY_CURRENT_USER, key, "leaf", TXRegValue::Dword(7)));
+  EXPECT_FALSE(reg_->CreateKey(HKEY_CURRENT_USER, key + "\\TooDeep"));
+  EXPECT_FALSE(reg_->KeyExists(HKEY_CURRENT_USER, key + "\\TooDeep"));
+
+  // The export names every level once and re-imports into the same tree.
+  const std::string text = ExportRegFile(*reg_, TXRegPath{HKEY_CURRENT_USER, "Deep"});
+  ASSERT_TRUE(reg_->DeleteKey(HKEY_CURRENT_USER, "Deep"));
+  ImportRegFile(*reg_, text, "deep.reg");
+  EXPECT_EQ(reg_->ReadValue(HKEY_CURRENT_USER, key, "leaf")->AsDword(), 7u);
+}
+
+TEST_F(Registry, CaseIsFoldedBeyondAscii) {
+  const struct {
+    std::string created, found;
+    bool same;
+  } cases[] = {
+      {"Software\\KÜCHE", "software\\küche", true},
+      {"Software\\ΣΟΦΊΑ", "software\\σοφία", true},
+      {"Software\\Ärger\\Œuvre", "SOFTWARE\\ärger\\œUVRE", true},
+      {"Software\\Straße", "software\\STRASSE", false},  // one letter for one, as the platform
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(reg_->CreateKey(HKEY_CURRENT_USER, c.created));
+    EXPECT_EQ(reg_->KeyExists(HKEY_CURRENT_USER, c.found), c.same) << c.found;
+  }
+  ASSERT_TRUE(
+      reg_->WriteValue(HKEY_CURRENT_USER, "Software\\KÜCHE", "Größe", TXRegValue::Dword(1)));
+  EXPECT_FALSE(reg_->ValueExists(HKEY_CURRENT_USER, "Software\\Küche", "GRÖSSE"));
+  EXPECT_TRUE(reg_->ValueExists(HKEY_CURRENT_USER, "Software\\Küche", "GRÖßE"));
+}
+
+// The first stores folded only ASCII letters; opening one for writing folds
+// its names again, so a key stored as "KÜCHE" is found as "küche".
+TEST_F(Registry, StoresFoldedOnlyForAsciiAreFoldedAgain) {
+  const fs::path path = sandbox_.Root() / "old/registry.db";
+  {
+    auto store = OpenRegistry(path);
+    ASSERT_TRUE(store->CreateKey(HKEY_CURRENT_USER, "Software\\KÜCHE"));
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE keys SET folded = 'kÜche' WHERE name = 'KÜCHE';"
+                           "PRAGMA user_version = 0;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  EXPECT_TRUE(OpenRegistry(path)->KeyExists(HKEY_CURRENT_USER, "software\\küche"));
 }
 
 TEST_F(Registry, DamagedOrForeignStoresGiveAClearError) {

@@ -85,6 +85,42 @@ TEST_F(ShellLink, QuotesExecArguments) {
   EXPECT_EQ(DesktopEntryPath("/x/Name"), fs::path("/x/Name.desktop"));
 }
 
+// Shortcuts to documents, folders and links open them: the entries are
+// what the desktop's own checker accepts.
+TEST_F(ShellLink, DocumentsFoldersAndLinksOpen) {
+  const fs::path document = sandbox_.Root() / "Read me.txt";
+  std::ofstream(document) << "notes";
+  const fs::path program = sandbox_.Root() / "bin/tool";
+  test::WriteScript(program, "#!/bin/sh\n");
+  const struct {
+    std::string Target, Parameters;
+    std::string Body;  // the entry after its Name line
+  } cases[] = {
+      {document.string(), "", "Exec=xdg-open \"" + document.string() + "\"\n"},
+      {sandbox_.Root().string() + "\\bin", "",
+       "Exec=xdg-open " + program.parent_path().string() + "\n"},
+      {"https://example.invalid/help?a=1&b=2", "", "URL=https://example.invalid/help?a=1&b=2\n"},
+      {"mailto:help@example.invalid", "", "URL=mailto:help@example.invalid\n"},
+      {program.string(), "--x \"a b\"", "Exec=" + program.string() + " --x \"a b\"\nIcon=tool\n"},
+  };
+  const std::string desktopFileValidate = "/usr/bin/desktop-file-validate";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const std::string written = CreateShellLink((sandbox_.Root() / "Open.lnk").string(), "",
+                                                c.Target, 0, "", "", c.Parameters);
+    const bool link = c.Body.starts_with("URL=");
+    EXPECT_EQ(test::ReadFileBytes(written), std::string("[Desktop Entry]\nType=") +
+                                                (link ? "Link" : "Application") + "\nName=Open\n" +
+                                                c.Body);
+    if (fs::exists(desktopFileValidate)) {
+      test::Child check = test::StartChild({desktopFileValidate, written});
+      const std::string complaints = test::ReadToEnd(check.Out);
+      EXPECT_EQ(test::FinishChild(check), 0) << complaints;
+      EXPECT_EQ(complaints.find("error:"), std::string::npos) << complaints;
+    }
+  }
+}
+
 TEST_F(ShellLink, AMissingFolderFailsWithTheFileName) {
   const fs::path link = sandbox_.Root() / "no/such/folder/a.lnk";
   try {

@@ -76,6 +76,8 @@ TEST_F(ShellOpen, AnswersFalseWhenNothingStarts) {
   EXPECT_FALSE(ShellExecuteByIndex(1, program_.string(), {}, {}));  // print: no counterpart
   EXPECT_FALSE(ShellExecuteByIndex(7, program_.string(), {}, {}));
   EXPECT_FALSE(OpenDocument(""));
+  EXPECT_FALSE(OpenDocument((sandbox_.Root() / "missing.txt").string()));
+  EXPECT_FALSE(OpenDocument("C:\\docs\\read me.txt"));
   SetDocumentOpener((sandbox_.Root() / "no-such-opener").string());
   EXPECT_FALSE(OpenDocument((sandbox_.Root() / "read me.txt").string()));
 }

@@ -31,53 +31,88 @@ std::string FindInPath(const std::string& program) {
 }
 
 // A private X server on a display number it picks itself, which DISPLAY
-// names while the fixture lives.
-class XServer : public ::testing::Test {
+// and VELMORA_DISPLAY name while the fixture lives; with the parameter set,
+// a real window manager (openbox) runs on it.
+class XServer : public ::testing::TestWithParam<bool> {
  protected:
+  bool WithWindowManager() const { return GetParam(); }
+
   void SetUp() override {
     const std::string xvfb = FindInPath("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 backend is not tested";
-    previous_ = GetEnv("DISPLAY");
+    const std::string openbox = FindInPath("openbox");
+    if (WithWindowManager() && openbox.empty())
+      GTEST_SKIP() << "openbox is not installed; windows under a window manager are not tested";
+    for (const char* name : {"DISPLAY", "VELMORA_DISPLAY"})
+      previous_.emplace_back(name, GetEnv(name));
     // Xvfb writes the display number to standard output once it accepts
     // connections.
     server_ = test::StartChild(
-        {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+        {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
     const std::string number = test::ReadLine(server_.Out);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    display_ = ":" + number;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
+    if (WithWindowManager()) {
+      // Openbox drops map requests while it starts; its start-up command
+      // runs once it manages windows, and tells the test through a FIFO.
+      std::string folder = (fs::temp_directory_path() / "velmora-wm-XXXXXX").string();
+      ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+      wmFolder_ = folder;
+      const fs::path fifo = wmFolder_ / "started";
+      test::FifoReader started(fifo);
+      windowManager_ = test::StartChild(
+          {openbox, "--sm-disable", "--startup", "sh -c 'echo up > " + fifo.string() + "'"});
+      ASSERT_EQ(started.ReadAll(), "up\n") << "openbox did not start";
+    }
     ws_ = OpenWindowSystem();
   }
   void TearDown() override {
     ws_.reset();
+    for (test::Child* c : {&windowManager_, &server_}) {
+      if (c->Pid > 0) ::kill(c->Pid, SIGCONT);  // in case a test stopped it
+    }
     for (test::Child& c : clients_) {
       ::kill(c.Pid, SIGKILL);
       test::FinishChild(c);
     }
-    if (server_.Pid > 0) {
-      ::kill(server_.Pid, SIGTERM);
-      test::FinishChild(server_);
+    for (test::Child* c : {&windowManager_, &server_}) {
+      if (c->Pid <= 0) continue;
+      ::kill(c->Pid, SIGTERM);
+      test::FinishChild(*c);
     }
-    if (previous_) {
-      ::setenv("DISPLAY", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("DISPLAY");
+    if (!wmFolder_.empty()) fs::remove_all(wmFolder_);
+    for (const auto& [name, value] : previous_) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
     }
   }
 
   // Starts a test client window and waits until it is on the display.
-  test::Child& Client(const std::string& title, const std::string& className) {
-    clients_.push_back(test::StartChild({VELMORA_X_TEST_CLIENT, "window", title, className}));
+  test::Child& Client(const std::string& title, const std::string& className, bool hidden = false) {
+    std::vector<std::string> argv{VELMORA_X_TEST_CLIENT, "window", title, className};
+    if (hidden) argv.emplace_back("hidden");
+    clients_.push_back(test::StartChild(argv));
     EXPECT_EQ(test::ReadLine(clients_.back().Out), "ready");
     return clients_.back();
   }
 
-  test::Child server_;
+  test::Child server_, windowManager_;
+  std::string display_;
+  fs::path wmFolder_;
   std::deque<test::Child> clients_;  // references stay valid as clients are added
-  std::optional<std::string> previous_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
   std::unique_ptr<INxWindowSystem> ws_;
 };
 
-TEST_F(XServer, ARegisteredMessageHasTheSameIdInEveryProcess) {
+INSTANTIATE_TEST_SUITE_P(WindowManager, XServer, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Openbox" : "Bare"; });
+
+TEST_P(XServer, ARegisteredMessageHasTheSameIdInEveryProcess) {
   const uint32_t id = ws_->RegisterWindowMessage("KTBActivateApplication");
   EXPECT_GE(id, kRegisteredMessageBase);
   EXPECT_NE(ws_->RegisterWindowMessage("SomethingElse"), id);
@@ -87,7 +122,7 @@ TEST_F(XServer, ARegisteredMessageHasTheSameIdInEveryProcess) {
   EXPECT_EQ(test::FinishChild(other), 0);
 }
 
-TEST_F(XServer, FindsWindowsByExactClassAndTitleButNeverItsOwn) {
+TEST_P(XServer, FindsWindowsByExactClassAndTitleButNeverItsOwn) {
   Client("Corvessa", "CorvessaMain");
   Client("Corvessa Viewer", "CorvessaMain");
   // A window of this process, marked with its pid as toolkits do.
@@ -108,13 +143,16 @@ TEST_F(XServer, FindsWindowsByExactClassAndTitleButNeverItsOwn) {
 
   EXPECT_EQ(FindWindows(*ws_, "", "Corvessa").size(), 1u);
   EXPECT_EQ(FindWindows(*ws_, "CorvessaMain", "").size(), 2u);
-  EXPECT_EQ(FindWindows(*ws_, "", "").size(), 2u);
+  // A window manager adds windows of its own (frames, its check window).
+  if (!WithWindowManager()) {
+    EXPECT_EQ(FindWindows(*ws_, "", "").size(), 2u);
+  }
   EXPECT_TRUE(FindWindows(*ws_, "corvessamain", "").empty());
   EXPECT_TRUE(FindWindows(*ws_, "", "corvessa").empty());
   xcb_disconnect(c);
 }
 
-TEST_F(XServer, MessagesCarryTheirIdAndParameters) {
+TEST_P(XServer, MessagesCarryTheirIdAndParameters) {
   test::Child& target = Client("Target", "Receiver");
   EXPECT_TRUE(PostToWindows(*ws_, "Receiver", "Target", 0x400, 0x1234567890ull, -5));
   EXPECT_EQ(test::ReadLine(target.Out), "message 1024 78187493520 -5");
@@ -123,8 +161,10 @@ TEST_F(XServer, MessagesCarryTheirIdAndParameters) {
   EXPECT_FALSE(PostToWindows(*ws_, "", "Nobody", 0x400, 0, 0));
 }
 
-TEST_F(XServer, AskApplicationsToCloseReachesFrameworkAndOtherWindows) {
-  test::Child& framework = Client("Corvessa", std::string(kUtilWindowClass));
+// The framework's utility window is hidden: a window manager does not list
+// it, yet it is found and asked to close.
+TEST_P(XServer, AskApplicationsToCloseReachesFrameworkAndOtherWindows) {
+  test::Child& framework = Client("Corvessa", std::string(kUtilWindowClass), true);
   test::Child& plain = Client("Corvessa Viewer", "CorvessaViewer");
   test::Child& bystander = Client("Notes", "Editor");
 
@@ -140,6 +180,58 @@ TEST_F(XServer, AskApplicationsToCloseReachesFrameworkAndOtherWindows) {
   EXPECT_TRUE(PostToWindows(*ws_, "", "Notes", 0x402, 0, 0));
   EXPECT_EQ(test::ReadLine(bystander.Out), "message 1026 0 0");
   EXPECT_FALSE(AskApplicationsToClose(*ws_, "Nothing by this name"));
+}
+
+// Once the server stops answering, a send with a timeout gives up in time
+// instead of waiting for it.
+TEST_P(XServer, SendWithATimeoutGivesUp) {
+  Client("Target", "Receiver");
+  const auto targets = FindWindows(*ws_, "Receiver", "Target");
+  ASSERT_EQ(targets.size(), 1u);
+  ASSERT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
+  ASSERT_EQ(::kill(server_.Pid, SIGSTOP), 0);
+  EXPECT_FALSE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, std::chrono::milliseconds(200)));
+  ASSERT_EQ(::kill(server_.Pid, SIGCONT), 0);
+  EXPECT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
+}
+
+// In a sandbox only the display given for it is used, never the desktop's.
+TEST_P(XServer, ASandboxUsesOnlyItsOwnDisplay) {
+  Client("Corvessa", std::string(kUtilWindowClass), true);
+  test::Sandbox sandbox;
+  ::unsetenv("VELMORA_DISPLAY");
+  EXPECT_TRUE(FindWindows(*OpenWindowSystem(), "", "Corvessa").empty());
+  EXPECT_FALSE(AskApplicationsToClose(*OpenWindowSystem(), "Corvessa"));
+  ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
+  EXPECT_EQ(FindWindows(*OpenWindowSystem(), "", "Corvessa").size(), 1u);
+}
+
+// A display that cannot register messages (its atoms cannot be interned)
+// and records what it is asked to deliver; X cannot be made to fail so.
+class UnregisteringDisplayDouble final : public INxWindowSystem {
+ public:
+  std::vector<TXWindowInfo> TopLevelWindows() override {
+    return {{1, std::string(kUtilWindowClass), "Corvessa"}, {2, "Viewer", "Corvessa"}};
+  }
+  uint32_t RegisterWindowMessage(std::string_view) override { return 0; }
+  bool DeliverMessage(TXWindowHandle, uint32_t message, uint64_t, int64_t,
+                      TXDeliveryWait) override {
+    delivered.push_back(message);
+    return true;
+  }
+  bool RequestClose(TXWindowHandle window) override {
+    closed.push_back(window);
+    return true;
+  }
+  std::vector<uint32_t> delivered;
+  std::vector<TXWindowHandle> closed;
+};
+
+TEST(UnregisteredMessage, IsNeverSentAsMessageZero) {
+  UnregisteringDisplayDouble ws;
+  EXPECT_TRUE(AskApplicationsToClose(ws, "Corvessa"));
+  EXPECT_TRUE(ws.delivered.empty());
+  EXPECT_EQ(ws.closed, std::vector<TXWindowHandle>{2});
 }
 
 TEST(NoDisplay, FindsNothingAndDeliversNothing) {

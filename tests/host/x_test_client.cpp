@@ -1,17 +1,21 @@
 // Test helper: a small X client on the display of $DISPLAY.
-//   x_test_client window TITLE CLASS  maps a top-level window with that
-//       title and class that takes WM_DELETE_WINDOW, says "ready", then
+//   x_test_client window TITLE CLASS [hidden]  maps a top-level window (or,
+//       with "hidden", creates one and leaves it unmapped, as the
+//       framework's utility window is) with that title and class that takes
+//       WM_DELETE_WINDOW, says "ready", then
 //       reports what it receives: "close" (WM_DELETE_WINDOW; it exits),
 //       "message ID WPARAM LPARAM" for window messages, and "terminate"
 //       after a "KTBActivateApplication" message with wParam 2 (it exits).
 //   x_test_client register NAME  prints the id registered for NAME.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/windows.h"
 #include "host/x11_windows.h"
@@ -26,12 +30,43 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom;
 }
 
+std::vector<uint32_t> Words(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                            xcb_atom_t type) {
+  std::vector<uint32_t> words;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
+  if (reply != nullptr && reply->format == 32) {
+    const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    words.assign(value, value + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return words;
+}
+
+bool WindowManagerRuns(xcb_connection_t* c, xcb_window_t root) {
+  return !Words(c, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
+}
+
+// Waits until the window manager lists `w` among its clients.
+void AwaitListed(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  const xcb_atom_t clients = Atom(c, "_NET_CLIENT_LIST");
+  for (;;) {
+    const auto list = Words(c, root, clients, XCB_ATOM_WINDOW);
+    if (std::find(list.begin(), list.end(), w) != list.end()) break;
+    std::free(xcb_wait_for_event(c));
+  }
+  const uint32_t none = 0;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+}
+
 void Say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
-int RunWindow(const std::string& title, const std::string& className) {
+int RunWindow(const std::string& title, const std::string& className, bool hidden) {
   const uint32_t activate =
       vx::OpenWindowSystem()->RegisterWindowMessage(vx::kActivateApplicationMessage);
   int screenNumber = 0;
@@ -53,9 +88,12 @@ int RunWindow(const std::string& title, const std::string& className) {
   const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
   const xcb_atom_t deleteWindow = Atom(c, "WM_DELETE_WINDOW");
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
-  xcb_map_window(c, w);
+  if (!hidden) xcb_map_window(c, w);
   // A round trip: everything above is on the server before "ready".
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  // A window manager takes a mapped window over (a frame around it) before
+  // it lists it; "ready" waits until it is listed.
+  if (!hidden && WindowManagerRuns(c, it.data->root)) AwaitListed(c, it.data->root, w);
   Say("ready");
 
   const xcb_atom_t messageType = Atom(c, std::string(vx::kWindowMessageType).c_str());
@@ -90,7 +128,8 @@ int RunWindow(const std::string& title, const std::string& className) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "window" && argc == 4) return RunWindow(argv[2], argv[3]);
+  if (mode == "window" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "hidden")))
+    return RunWindow(argv[2], argv[3], argc == 5);
   if (mode == "register" && argc == 3) {
     Say(std::to_string(vx::OpenWindowSystem()->RegisterWindowMessage(argv[2])));
     return 0;

@@ -152,8 +152,8 @@ TEST_F(InstallModel, TextFileItemsCopyTheirText) {
   EXPECT_EQ(static_cast<TXUITextFileItem&>(*source->Clone()).Text, "licence");
 }
 
-std::string MarkExpanded(const void*, std::string_view text) {
-  return ReplaceAll(std::string(text), "<t>", "/expanded/");
+void MarkExpanded(const void*, TXMacroText& text) {
+  text.Replace("<t>", "/expanded/");
 }
 
 TEST_F(InstallModel, PrepareExpandsThePathFieldsOfEachClass) {

@@ -53,8 +53,8 @@ TEST_F(Script, NewScriptsAndApplicationsCarryTheirDefaults) {
   EXPECT_EQ(app.UIInfo.Count(), 0);
 }
 
-std::string ExpandT(const void*, std::string_view text) {
-  return ReplaceAll(std::string(text), "<t>", "/t/");
+void ExpandT(const void*, TXMacroText& text) {
+  text.Replace("<t>", "/t/");
 }
 
 TEST_F(Script, ApplicationsExpandTheirPathFields) {

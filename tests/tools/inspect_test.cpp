@@ -67,7 +67,7 @@ TEST(Inspect, CheckAndExtract) {
   EXPECT_EQ(extract.status, 0);
   EXPECT_EQ(extract.out, "<index/>");
   EXPECT_EQ(test::RunTool("inspect " + path.string() + " --extract Language:0:7").status, 1);
-  EXPECT_EQ(test::RunTool("inspect " + path.string() + " --extract nonsense").status, 1);
+  EXPECT_EQ(test::RunTool("inspect " + path.string() + " --extract nonsense").status, 2);
 }
 
 TEST(Inspect, DamagedContainerStillPrintsJsonButANonContainerFails) {

@@ -76,8 +76,8 @@ TEST_F(LangTool, DumpAsAnotherApplicationFailsWithTheErrorCode) {
   }
   const auto missing = test::RunTool("lang dump " + (dir / "none.xlg").string(), true);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(test::RunTool("lang build").status, 1);
-  EXPECT_EQ(test::RunTool("lang frob x").status, 1);
+  EXPECT_EQ(test::RunTool("lang build").status, 2);
+  EXPECT_EQ(test::RunTool("lang frob x").status, 2);
 }
 
 }  // namespace

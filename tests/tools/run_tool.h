@@ -20,10 +20,12 @@ struct ToolResult {
 
 // `arguments` are appended to the tool's path as they are (quote them). With
 // `withErrors` standard error is captured too, after standard output.
-inline ToolResult RunTool(const std::string& arguments, bool withErrors = false) {
+// `prefix` comes before the tool's path (an "env ..." for its environment).
+inline ToolResult RunTool(const std::string& arguments, bool withErrors = false,
+                          const std::string& prefix = {}) {
   ToolResult r;
-  const std::string command =
-      std::string(VELMORA_TOOL) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+  const std::string command = prefix + std::string(VELMORA_TOOL) + " " + arguments +
+                              (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
   std::array<char, 4096> buf;

@@ -67,6 +67,8 @@ TEST_F(ScriptDump, UndoLogsAndRefusedFiles) {
   const auto asUndo = test::RunTool("script dump " + undo.string() + " --undo");
   EXPECT_EQ(asUndo.status, 0);
   EXPECT_EQ(asUndo.out.rfind(R"({"root":{"class":"TXUndo",)", 0), 0U) << asUndo.out;
+  // Options may come before the file as well.
+  EXPECT_EQ(test::RunTool("script dump --undo " + undo.string()).out, asUndo.out);
   // The install filer is strict: the same file is refused with 47.
   const auto refused = test::RunTool("script dump " + undo.string(), true);
   EXPECT_EQ(refused.status, 1);
