@@ -207,6 +207,8 @@ class TXUIExecuteItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&Parameters, &WorkingFolder});
   }
+  // Starts FileName and waits until it has ended.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIExecuteItem>& c) {
     c.Property("Parameters", &TXUIExecuteItem::Parameters);
@@ -390,6 +392,8 @@ class TXUIXIniItem : public TXUICustomXIniItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Changes nothing and answers false.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIXIniItem>& c) {
     c.Property("Value", &TXUIXIniItem::Value);
@@ -399,6 +403,9 @@ class TXUIXIniItem : public TXUICustomXIniItem {
 
 class TXUIDelXIniItem : public TXUICustomXIniItem {
   VX_CLASS(TXUIDelXIniItem, TXUICustomXIniItem)
+ public:
+  // Changes nothing and answers true.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // The registry.
@@ -422,10 +429,16 @@ class TXUICustomRegItem : public TXUICustomItem {
 
 class TXUIRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIRegKeyItem, TXUICustomRegItem)
+ public:
+  // Creates the key; RootID keeps the root actually written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIDelRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIDelRegKeyItem, TXUICustomRegItem)
+ public:
+  // Deletes the key with everything below it.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUICustomRegValItem : public TXUICustomRegItem {
@@ -453,6 +466,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Writes Value converted by ValueType; RootID keeps the root actually
+  // written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRegValItem>& c) {
     c.Property("Value", &TXUIRegValItem::Value);
@@ -462,6 +478,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
 
 class TXUIDelRegValItem : public TXUICustomRegValItem {
   VX_CLASS(TXUIDelRegValItem, TXUICustomRegValItem)
+ public:
+  // Deletes the value; a key that is not there counts as done.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // System settings and messages.
@@ -472,6 +491,9 @@ class TXUISysParametersItem : public TXUICustomItem {
   TXUISysParametersOptions Options = optsNone;
   uint32_t Action = 0;
   uint32_t uiParam = 0;
+
+  // Changes the system parameter Action.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysParametersItem>& c) {
     c.Property("Options", &TXUISysParametersItem::Options);
@@ -490,6 +512,8 @@ class TXUISysProfilesItem : public TXUICustomItem {
   std::string FileName;
 
   void Prepare() override { ExpandPathFields({&SectionName, &KeyName, &Value, &FileName}); }
+  // Writes the profile or INI entry ProfileType names.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysProfilesItem>& c) {
     c.Property("ProfileType", &TXUISysProfilesItem::ProfileType);
@@ -512,6 +536,9 @@ class TXUIMessageItem : public TXUICustomItem {
   int32_t lParam = 0;
   TXUIMessageOptions Options = optmPost;
   bool Broadcast = false;
+
+  // Sends or posts the message to the windows named, or to every window.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIMessageItem>& c) {
     c.Property("WndClass", &TXUIMessageItem::WndClass);
