@@ -9,7 +9,7 @@
 #include "install/items.h"
 #include "install/reg_values.h"
 #include "install/run_context.h"
-#include "test_support.h"
+#include "../host/test_support.h"
 
 namespace vx::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "host/profile.h"
 #include "host/windows.h"
 #include "install/items.h"
-#include "test_support.h"
-#include "x_display.h"
+#include "../host/test_support.h"
+#include "../host/x_display.h"
 
 namespace vx::test {
 namespace {
