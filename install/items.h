@@ -326,6 +326,8 @@ class TXUIGroupItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&GroupName}); }
+  // Creates the group's folder below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return GroupName; }
 
   static void Describe(ClassBuilder<TXUIGroupItem>& c) {
@@ -335,6 +337,9 @@ class TXUIGroupItem : public TXUICustomGroupItem {
 
 class TXUIDelGroupItem : public TXUIGroupItem {
   VX_CLASS(TXUIDelGroupItem, TXUIGroupItem)
+ public:
+  // Removes the group's folder when it is empty.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIIconItem : public TXUICustomGroupItem {
@@ -353,6 +358,8 @@ class TXUIIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName, &FileName, &Parameters, &WorkingFolder}); }
+  // Writes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIIconItem>& c) {
@@ -376,6 +383,8 @@ class TXUIDelIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName}); }
+  // Deletes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIDelIconItem>& c) {

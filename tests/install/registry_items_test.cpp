@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "../host/test_support.h"
 #include "core/error.h"
 #include "host/registry.h"
 #include "install/items.h"
 #include "install/reg_values.h"
 #include "install/run_context.h"
-#include "../host/test_support.h"
 
 namespace vx::test {
 namespace {

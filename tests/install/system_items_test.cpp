@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "../host/test_support.h"
+#include "../host/x_display.h"
 #include "core/error.h"
 #include "host/host_log.h"
 #include "host/message_loop.h"
 #include "host/profile.h"
 #include "host/windows.h"
 #include "install/items.h"
-#include "../host/test_support.h"
-#include "../host/x_display.h"
 
 namespace vx::test {
 namespace {
