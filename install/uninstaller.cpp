@@ -149,8 +149,9 @@ TXUninstallReport Uninstall(TXUndo& log, const std::filesystem::path& path,
   } else {
     AddTargets(*work, report.NotUndone);
   }
-  MoveItems(*work, log);
+  // The folders go first, so that they are again undone last.
   MoveItems(*deferred, log);
+  MoveItems(*work, log);
   report.LogRewritten = RewriteLog(log, path);
   return report;
 }
