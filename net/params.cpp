@@ -6,15 +6,12 @@
 #include "host/host_locale.h"
 #include "host/process.h"
 #include "host/screen.h"
+#include "core/words.h"
 #include "lang/lg_language.h"
 
 namespace vx {
 
 namespace {
-
-// The language file's word holding its language identifier, and the one
-// holding its ISO name.
-constexpr uint32_t kWordLanguageIso = 2;
 
 template <class T, class... A>
 XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {
