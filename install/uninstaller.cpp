@@ -10,7 +10,6 @@
 #include "host/paths.h"
 #include "host/registry.h"
 #include "install/items.h"
-#include "install/path_text.h"
 #include "install/script.h"
 #include "install/script_filer.h"
 #include "install/undo_log.h"

@@ -6,7 +6,6 @@
 #include "host/host_locale.h"
 #include "host/process.h"
 #include "host/screen.h"
-#include "core/words.h"
 #include "lang/lg_language.h"
 
 namespace vx {

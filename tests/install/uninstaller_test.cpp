@@ -29,6 +29,7 @@ class UninstallerTest : public InstallSandbox {
     InstallSandbox::SetUp();
     ExecutedForTest().clear();
     fs::create_directories(At("ui"));
+    fs::create_directories(At("opt/App"));
     auto registry = Registry();
     ASSERT_TRUE(registry->CreateKey(HKEY_CURRENT_USER, entryKey_));
     ASSERT_TRUE(registry->WriteValue(HKEY_CURRENT_USER, entryKey_, "UninstallString",
@@ -88,7 +89,8 @@ TEST_F(UninstallerTest, UndoesEverythingThenRemovesTheLogAndTheEntry) {
   EXPECT_EQ(report.EntriesRemoved, std::vector<std::string>{"Corvessa"});
   EXPECT_EQ(ExecutedForTest(), (std::vector<std::string>{"second file", "first file"}));
   EXPECT_EQ(percents_, (std::vector<int32_t>{33, 67, 100})) << "the other folder and two files";
-  EXPECT_FALSE(fs::exists(logPath_));
+  EXPECT_FALSE(fs::exists(At("ui")));
+  EXPECT_FALSE(fs::exists(At("opt/App")));
   EXPECT_FALSE(EntryExists());
 }
 
@@ -113,8 +115,20 @@ TEST_F(UninstallerTest, KeepsWhatIsLeftAndTheEntryUntilEverythingIsUndone) {
   report = Uninstall(*log, logPath_, {});
   EXPECT_TRUE(report.Complete);
   EXPECT_EQ(ExecutedForTest(), std::vector<std::string>{"second file"});
-  EXPECT_FALSE(fs::exists(logPath_));
+  EXPECT_FALSE(fs::exists(At("ui")));
   EXPECT_FALSE(EntryExists());
+}
+
+TEST_F(UninstallerTest, TheLogsFolderStaysInTheLogWhileItHoldsOtherFiles) {
+  WriteLog(TXOutcomeItemForTest::Undone);
+  WriteFile(At("ui/notes.txt"), "the user's");
+  const TXUninstallReport report = Run();
+  EXPECT_FALSE(report.Complete);
+  EXPECT_EQ(report.NotUndone, std::vector<std::string>{At("ui")});
+  EXPECT_TRUE(report.LogRewritten);
+  EXPECT_EQ(StoredClasses(), std::vector<std::string>{"TXUIDelFolderItem"});
+  EXPECT_TRUE(EntryExists());
+  EXPECT_FALSE(fs::exists(At("opt/App")));
 }
 
 TEST_F(UninstallerTest, ALogThatCannotBeReadIsReported) {

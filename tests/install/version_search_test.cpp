@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "install/engine_macros.h"
 #include "install/items.h"
 #include "install/script.h"
 #include "install/script_filer.h"
@@ -203,15 +204,16 @@ TEST_F(VersionSearch, InstalledVersionIsCurrentWhenTheMainProgramHasTheOfferedVe
     search.FileName = At(folder + "/app.exe");
     search.Find = optfReinstall;
     search.ToVersion = "9.9.9.9";
-    script->AppItems.Add().Launch = At(folder + "/app.exe");
+    script->AppItems.Add().Launch = "<install>app.exe";
     auto filer = New<TXInstallFiler>();
     filer->Register(script.get(), 0);
     auto stream = std::make_unique<TMemoryStream>();
     stream->Assign(filer->SaveToString());
     return stream;
   };
+  TXEngineMacros macros;
   EXPECT_TRUE(IsInstalledVersionCurrent(*setupData("opt/App"), "2.0.0.7"));
-  EXPECT_EQ(RunContext().InstallFolder, At("opt/App/"));
+  EXPECT_EQ(RunContext().InstallFolder, At("opt/App") + "\\");
   EXPECT_EQ(RunContext().ReinstallFolder, At("opt/App/"));
   EXPECT_TRUE(IsInstalledVersionCurrent(*setupData("opt/App"), "2.0.0.7"));
   EXPECT_FALSE(IsInstalledVersionCurrent(*setupData("opt/App"), "2.0.0.8"));
