@@ -50,13 +50,6 @@ bool CandidateMatches(const TXUICustomSearchVersionItem& item, const std::string
                       VersionRecord::FromText(item.ToVersion), item.Options);
 }
 
-// The registry root a search reads: the machine's root only when machine-wide
-// writes are allowed, as the registry items do.
-TXRegRoot SearchRoot(uint32_t rootID) {
-  if (rootID == HKEY_LOCAL_MACHINE && !RunContext().MachineWide) return HKEY_CURRENT_USER;
-  return rootID;
-}
-
 // The file a registry search looks at: FileName beside the program the value
 // names. Empty when the key or value is missing or anything fails.
 std::string RegistryCandidate(TXUIRegSearchVersionItem& item) {
@@ -65,7 +58,7 @@ std::string RegistryCandidate(TXUIRegSearchVersionItem& item) {
     item.ValueName = ExpandPathMacros(item.ValueName);
     if (!std::filesystem::exists(DefaultRegistryPath())) return {};
     auto registry = OpenRegistry({}, TXRegistryAccess::ReadOnly);
-    auto key = TNxRegKey::Open(*registry, SearchRoot(item.RootID), item.KeyName, false);
+    auto key = TNxRegKey::Open(*registry, MappedRegistryRoot(item.RootID), item.KeyName, false);
     if (!key || !key->ValueExists(item.ValueName)) return {};
     const std::string command = key->ReadString(item.ValueName).value_or("");
     return std::string(ScriptFolder(ProgramFromCommand(command))) + item.FileName;
