@@ -9,17 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "core/error.h"
 #include "host/host_system.h"
 #include "host/path_macros.h"
+#include "host/paths.h"
 #include "host/reg_file.h"
 #include "host/registry.h"
 #include "install/engine_macros.h"
 #include "install/items.h"
 #include "install/run_context.h"
 #include "install/script.h"
+#include "install/undo_log.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstaller.h"
-#include "install/undo_log.h"
 #include "persist/persist_classes.h"
 #include "run_tool.h"
 #include "test_support.h"
@@ -41,12 +43,13 @@ class UninstallCommand : public ::testing::Test {
     host_ = std::make_unique<TXHostSystem>();
     macros_ = std::make_unique<TXEngineMacros>();
     // What the system has before the setup: its folders (the applications
-    // menu, the folder of undo logs), a settings folder of the user's, and
-    // registry keys of other programs.
+    // menu, the folder of undo logs), a settings folder of the user's, the
+    // Uninstall key and registry keys of other programs.
     host_->SpecialFolder(kCsidlPrograms);
     fs::create_directories(Host(ExpandPathMacros("<wpf>Uninstall Information")));
     fs::create_directories(Host(ExpandPathMacros("<appdata>Maker")));
     auto registry = OpenRegistry();
+    registry->CreateKey(HKEY_CURRENT_USER, kUninstallKey);
     registry->CreateKey(HKEY_CURRENT_USER, "Software\\Maker\\Other");
     registry->WriteValue(HKEY_CURRENT_USER, "Software\\Maker\\Other", "Keep",
                          TXRegValue::String("yes"));
@@ -140,8 +143,8 @@ class UninstallCommand : public ::testing::Test {
 
   // The command the Uninstall entry holds.
   std::string UninstallString() {
-    const auto value = OpenRegistry()->ReadValue(
-        UninstallRoot(), UninstallEntryKey("Corvessa"), "UninstallString");
+    const auto value = OpenRegistry()->ReadValue(UninstallRoot(), UninstallEntryKey("Corvessa"),
+                                                 "UninstallString");
     return value ? value->AsString().value_or("") : "";
   }
 
@@ -172,13 +175,14 @@ TEST_F(UninstallCommand, TheEntrysCommandLeavesTheSystemAsItWas) {
 TEST_F(UninstallCommand, WhatCannotBeUndoneStaysInTheLogWithTheEntry) {
   const std::string log = Install();
   // A folder where the settings file was cannot be deleted as a file.
-  const fs::path settings = Host(ExpandPathMacros("<appdata>Maker\\corvessa.ini"));
+  const std::string settingsName = ExpandPathMacros("<appdata>Maker\\corvessa.ini");
+  const fs::path settings = Host(settingsName);
   fs::remove(settings);
   fs::create_directories(settings / "inside");
 
   const ToolResult removed = RunTool("uninstall --file '" + log + "' --yes", true);
   EXPECT_NE(removed.status, 0) << removed.out;
-  EXPECT_NE(removed.out.find("could not undo: " + settings.string()), std::string::npos)
+  EXPECT_NE(removed.out.find("could not undo: " + settingsName), std::string::npos)
       << removed.out;
   auto rewritten = New<TXUndo>();
   ASSERT_TRUE(LoadUndoLog(*rewritten, Host(log)));
