@@ -95,16 +95,26 @@ class UninstallCommand : public ::testing::Test {
   }
 
   // A script with a folder, files, a registry key and value, a program
-  // group with a shortcut and a settings file in a folder of the user's,
-  // executed item by item as the run does, its log saved.
-  std::string Install() {
+  // group with a shortcut and a settings file in a folder of the user's
+  // (an add-on: one more file), executed item by item as the run does, its
+  // log saved; answers the log's path.
+  std::string Install(const std::string& logName = "<ui>corvessa.log", bool addOn = false) {
+    script_ = New<TXInstall>();
     TXUIAppItem& app = script_->AppItems.Add();
     app.optSaveLog = true;
     app.Title = "Corvessa";
     app.Version = "5.3";
     app.Folder = "<install>";
     app.UIExe = VELMORA_TOOL;
-    app.UILog = "<ui>corvessa.log";
+    app.UILog = logName;
+    if (addOn) {
+      AddFile("<install>plug-in.txt", "More.");
+    } else {
+      AddProduct();
+    }
+    return Run(app);
+  }
+  void AddProduct() {
     Add<TXUIFolderItem>(isFolder).FolderName = "<install>";
     AddFile("<install>corvessa", "#!/bin/sh\n");
     AddFile("<install>readme.txt", "Read me.");
@@ -119,7 +129,8 @@ class UninstallCommand : public ::testing::Test {
     auto& icon = Add<TXUIIconItem>(isIcon);
     icon.LinkName = "<group>\\Corvessa.lnk";
     icon.FileName = "<install>corvessa";
-
+  }
+  std::string Run(const TXUIAppItem& app) {
     auto undo = New<TXUndo>();
     TXUIAppItem& logApp = undo->AppItems.Add();
     logApp.Assign(&app);
@@ -182,8 +193,7 @@ TEST_F(UninstallCommand, WhatCannotBeUndoneStaysInTheLogWithTheEntry) {
 
   const ToolResult removed = RunTool("uninstall --file '" + log + "' --yes", true);
   EXPECT_NE(removed.status, 0) << removed.out;
-  EXPECT_NE(removed.out.find("could not undo: " + settingsName), std::string::npos)
-      << removed.out;
+  EXPECT_NE(removed.out.find("could not undo: " + settingsName), std::string::npos) << removed.out;
   auto rewritten = New<TXUndo>();
   ASSERT_TRUE(LoadUndoLog(*rewritten, Host(log)));
   ASSERT_EQ(rewritten->Items.Count(), 1);
@@ -199,6 +209,39 @@ TEST_F(UninstallCommand, WhatCannotBeUndoneStaysInTheLogWithTheEntry) {
   const ToolResult again = RunCommandLine(UninstallString() + " --yes", true);
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(Snapshot(), before_);
+}
+
+TEST_F(UninstallCommand, InstallsIntoOnePlaceShareTheirEntryAndLog) {
+  const std::string log = Install();
+  auto first = New<TXUndo>();
+  ASSERT_TRUE(LoadUndoLog(*first, Host(log)));
+  Install();
+  Install(log, true);
+  EXPECT_EQ(ExistingUninstallEntries(UninstallRoot()), std::vector<std::string>{"Corvessa"});
+  // The first run's items, then the add-on's; what both recorded (the
+  // entry, the log's own deletion) once, at its latest place.
+  auto merged = New<TXUndo>();
+  ASSERT_TRUE(LoadUndoLog(*merged, Host(log)));
+  const int entryItems = 1 + 10 + 1;
+  ASSERT_EQ(merged->Items.Count(), first->Items.Count() + 1);
+  for (int i = 0; i < first->Items.Count() - entryItems; ++i) {
+    EXPECT_TRUE(ItemsEqual(merged->Items.Items(i), first->Items.Items(i))) << i;
+  }
+  const int added = first->Items.Count() - entryItems;
+  EXPECT_EQ(merged->Items.Items(added).GetTargetName(), ExpandPathMacros("<install>plug-in.txt"));
+  for (int i = 0; i < entryItems; ++i) {
+    EXPECT_TRUE(ItemsEqual(merged->Items.Items(added + 1 + i), first->Items.Items(added + i))) << i;
+  }
+
+  // A second copy keeping another log gets an entry of its own.
+  const std::string other = Install("<ui>second.log", true);
+  EXPECT_EQ(ExistingUninstallEntries(UninstallRoot()),
+            (std::vector<std::string>{"Corvessa", "Corvessa_i1"}));
+
+  const ToolResult removed = RunCommandLine(UninstallString() + " --yes", true);
+  EXPECT_EQ(removed.status, 0) << removed.out;
+  EXPECT_EQ(ExistingUninstallEntries(UninstallRoot()), std::vector<std::string>{"Corvessa_i1"});
+  EXPECT_TRUE(fs::exists(Host(other)));
 }
 
 TEST_F(UninstallCommand, AsksBeforeItRemovesAnything) {
