@@ -18,15 +18,11 @@ struct ToolResult {
   std::string out;
 };
 
-// `arguments` are appended to the tool's path as they are (quote them). With
-// `withErrors` standard error is captured too, after standard output.
-// `prefix` comes before the tool's path (an "env ..." for its environment).
-inline ToolResult RunTool(const std::string& arguments, bool withErrors = false,
-                          const std::string& prefix = {}) {
+// Runs `command` through the shell and captures its standard output (and
+// standard error after it with `withErrors`).
+inline ToolResult RunCommandLine(const std::string& command, bool withErrors = false) {
   ToolResult r;
-  const std::string command = prefix + std::string(VELMORA_TOOL) + " " + arguments +
-                              (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
+  FILE* pipe = ::popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return r;
   std::array<char, 4096> buf;
   size_t n;
@@ -34,6 +30,14 @@ inline ToolResult RunTool(const std::string& arguments, bool withErrors = false,
   const int status = ::pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// `arguments` are appended to the tool's path as they are (quote them). With
+// `withErrors` standard error is captured too, after standard output.
+// `prefix` comes before the tool's path (an "env ..." for its environment).
+inline ToolResult RunTool(const std::string& arguments, bool withErrors = false,
+                          const std::string& prefix = {}) {
+  return RunCommandLine(prefix + std::string(VELMORA_TOOL) + " " + arguments, withErrors);
 }
 
 // The SHA-256 of `bytes` in lower-case hexadecimal, as the tool reports it.
