@@ -12,6 +12,7 @@ namespace {
 std::mutex gLock;
 IXDialogs* gDialogs = nullptr;
 TXRunOnUIThread gRunner;
+thread_local IXDialogObserver* tObserver = nullptr;
 
 // Runs `call` with the installed implementation on the user-interface
 // thread, carrying an exception back to the caller.
@@ -46,10 +47,19 @@ TXMessageAnswer Show(const TXMessageRequest& request) {
   OnUIThread([&](IXDialogs& d) { answer = d.ShowMessage(request); });
   // A negative result counts as none.
   if (answer.Result < 0) answer.Result = mrNone;
+  if (tObserver != nullptr) tObserver->MessageAnswered(request, answer);
   return answer;
 }
 
 }  // namespace
+
+TXDialogObserverScope::TXDialogObserverScope(IXDialogObserver& observer) : previous_(tObserver) {
+  tObserver = &observer;
+}
+
+TXDialogObserverScope::~TXDialogObserverScope() {
+  tObserver = previous_;
+}
 
 IXDialogs* InstallDialogs(IXDialogs* dialogs) {
   std::lock_guard lock(gLock);
@@ -64,8 +74,9 @@ TXRunOnUIThread SetDialogThreadRunner(TXRunOnUIThread runner) {
 }
 
 int MessageDialog(std::string_view text, std::string_view caption, const TXDialogIcon& icon,
-                  const TXCommandSet& buttons, int defaultResult) {
+                  const TXCommandSet& buttons, int defaultResult, uint32_t word) {
   TXMessageRequest request;
+  request.Word = word;
   request.Text = text;
   request.Caption = caption;
   request.Icon = icon;
@@ -76,8 +87,10 @@ int MessageDialog(std::string_view text, std::string_view caption, const TXDialo
 
 int MessageDialogWithCheck(std::string_view text, std::string_view caption,
                            std::string_view checkText, bool& checked, const TXCommandSet& buttons,
-                           int linkedResult, int defaultResult, const TXDialogIcon& icon) {
+                           int linkedResult, int defaultResult, const TXDialogIcon& icon,
+                           uint32_t word) {
   TXMessageRequest request;
+  request.Word = word;
   request.Text = text;
   request.Caption = caption;
   request.Icon = icon;
@@ -93,11 +106,12 @@ int MessageDialogWithCheck(std::string_view text, std::string_view caption,
 }
 
 std::optional<std::string> InputBox(std::string_view caption, std::string_view prompt,
-                                    std::string_view initial) {
+                                    std::string_view initial, uint32_t word) {
   std::optional<std::string> text;
   OnUIThread([&](IXDialogs& d) {
-    text = d.ShowInputBox(std::string(caption), std::string(prompt), std::string(initial));
+    text = d.ShowInputBoxFor(word, std::string(caption), std::string(prompt), std::string(initial));
   });
+  if (tObserver != nullptr) tObserver->InputAnswered(word, caption, prompt, initial, text);
   return text;
 }
 

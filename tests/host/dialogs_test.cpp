@@ -77,9 +77,11 @@ TEST(CommandSets, HoldTheirButtonsResultsAndCancelButton) {
 
 TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
   scripted_.Answers = {{mrOverwrite, false}, {mrNo, true}, {-5, false}};
-  EXPECT_EQ(MessageDialog("Replace?", "Overwrite", kIconQuestion, TXCmdRenameOverwriteCancel, mrOK),
+  EXPECT_EQ(MessageDialog("Replace?", "Overwrite", kIconQuestion, TXCmdRenameOverwriteCancel, mrOK,
+                          WordRenameQuestion),
             mrOverwrite);
   const TXMessageRequest& first = scripted_.Requests.at(0);
+  EXPECT_EQ(first.Word, WordRenameQuestion);
   EXPECT_EQ(first.Text, "Replace?");
   EXPECT_EQ(first.Caption, "Overwrite");
   EXPECT_EQ(first.Icon.Id, kIconQuestion);
@@ -93,6 +95,7 @@ TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
             mrNo);
   EXPECT_TRUE(checked);  // the box's final state comes back
   const TXMessageRequest& second = scripted_.Requests.at(1);
+  EXPECT_EQ(second.Word, 0U);  // no question named
   EXPECT_TRUE(second.WithCheck);
   EXPECT_FALSE(second.Checked);
   EXPECT_EQ(second.LinkedResult, mrYes);
@@ -103,7 +106,8 @@ TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
 
 TEST_F(Dialogs, InputBoxAnswersTheTextOrCancelled) {
   scripted_.Inputs = {std::string("new.txt"), std::nullopt};
-  EXPECT_EQ(InputBox("Rename", "New file name", "old.txt"), "new.txt");
+  // An implementation that does not answer by question gets the plain box.
+  EXPECT_EQ(InputBox("Rename", "New file name", "old.txt", WordNewFileName), "new.txt");
   EXPECT_EQ(InputBox("Rename", "New file name", "old.txt"), std::nullopt);
   EXPECT_EQ(scripted_.InputPrompts.front(), "Rename|New file name|old.txt");
 }
