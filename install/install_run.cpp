@@ -1,5 +1,6 @@
 #include "install/install_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -25,14 +26,9 @@ namespace vx {
 
 namespace {
 
-// The percentage of the run item `index` of `count` stands for: index / count
-// × 100 rounded half to even, and at least 1.
+// The percentage of the run item `index` of `count` stands for, at least 1.
 int32_t ItemPercent(int index, int count) {
-  const int64_t scaled = int64_t{index} * 100;
-  int64_t percent = scaled / count;
-  const int64_t twice = (scaled % count) * 2;
-  if (twice > count || (twice == count && percent % 2 != 0)) ++percent;
-  return percent < 1 ? 1 : static_cast<int32_t>(percent);
+  return std::max(PercentHalfEven(index, count), 1);
 }
 
 // The message about a failed item: the folder or file named by the recorded
@@ -183,7 +179,8 @@ bool TXRun::RunItem(int index) {
 }
 
 void TXRun::SaveUndoLogs() {
-  for (TXUndo& undo : *undoList_) {
+  for (int i = 0; i < undoList_->Count(); ++i) {
+    TXUndo& undo = undoList_->Items(i);
     const std::string& path = undo.AppItems.Items(0).UILog;
     if (SaveUndoLog(undo)) {
       Log(fmt::format("undo log saved: {} ({} items)", path, undo.Items.Count()));

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "core/words.h"
 #include "host/file_version.h"
 #include "host/host_locale.h"
 #include "host/process.h"
@@ -11,10 +12,6 @@
 namespace vx {
 
 namespace {
-
-// The language file's word holding its language identifier, and the one
-// holding its ISO name.
-constexpr uint32_t kWordLanguageIso = 2;
 
 template <class T, class... A>
 XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {

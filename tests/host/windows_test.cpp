@@ -18,18 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindInPath(const std::string& program) {
-  const std::string path = GetEnv("PATH").value_or("/usr/bin:/bin");
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find(':', start), path.size());
-    const fs::path candidate = fs::path(path.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
-
 // A private X server on a display number it picks itself, which DISPLAY
 // and VELMORA_DISPLAY name while the fixture lives; with the parameter set,
 // a real window manager (openbox) runs on it.
@@ -38,22 +26,13 @@ class XServer : public ::testing::TestWithParam<bool> {
   bool WithWindowManager() const { return GetParam(); }
 
   void SetUp() override {
-    const std::string xvfb = FindInPath("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 backend is not tested";
-    const std::string openbox = FindInPath("openbox");
+    if (test::FindInPath("Xvfb").empty())
+      GTEST_SKIP() << "Xvfb is not installed; the X11 backend is not tested";
+    const std::string openbox = test::FindInPath("openbox");
     if (WithWindowManager() && openbox.empty())
       GTEST_SKIP() << "openbox is not installed; windows under a window manager are not tested";
-    for (const char* name : {"DISPLAY", "VELMORA_DISPLAY"})
-      previous_.emplace_back(name, GetEnv(name));
-    // Xvfb writes the display number to standard output once it accepts
-    // connections.
-    server_ = test::StartChild(
-        {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
-    const std::string number = test::ReadLine(server_.Out);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
+    display_.emplace();
+    ASSERT_TRUE(display_->Started()) << "Xvfb did not start";
     if (WithWindowManager()) {
       // Openbox drops map requests while it starts; its start-up command
       // runs once it manages windows, and tells the test through a FIFO.
@@ -70,26 +49,17 @@ class XServer : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     ws_.reset();
-    for (test::Child* c : {&windowManager_, &server_}) {
-      if (c->Pid > 0) ::kill(c->Pid, SIGCONT);  // in case a test stopped it
-    }
+    if (windowManager_.Pid > 0) ::kill(windowManager_.Pid, SIGCONT);  // in case a test stopped it
     for (test::Child& c : clients_) {
       ::kill(c.Pid, SIGKILL);
       test::FinishChild(c);
     }
-    for (test::Child* c : {&windowManager_, &server_}) {
-      if (c->Pid <= 0) continue;
-      ::kill(c->Pid, SIGTERM);
-      test::FinishChild(*c);
+    if (windowManager_.Pid > 0) {
+      ::kill(windowManager_.Pid, SIGTERM);
+      test::FinishChild(windowManager_);
     }
+    display_.reset();
     if (!wmFolder_.empty()) fs::remove_all(wmFolder_);
-    for (const auto& [name, value] : previous_) {
-      if (value) {
-        ::setenv(name, value->c_str(), 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
   }
 
   // Starts a test client window and waits until it is on the display.
@@ -101,11 +71,10 @@ class XServer : public ::testing::TestWithParam<bool> {
     return clients_.back();
   }
 
-  test::Child server_, windowManager_;
-  std::string display_;
+  std::optional<test::XDisplay> display_;
+  test::Child windowManager_;
   fs::path wmFolder_;
   std::deque<test::Child> clients_;  // references stay valid as clients are added
-  std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
   std::unique_ptr<INxWindowSystem> ws_;
 };
 
@@ -189,9 +158,9 @@ TEST_P(XServer, SendWithATimeoutGivesUp) {
   const auto targets = FindWindows(*ws_, "Receiver", "Target");
   ASSERT_EQ(targets.size(), 1u);
   ASSERT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
-  ASSERT_EQ(::kill(server_.Pid, SIGSTOP), 0);
+  ASSERT_EQ(::kill(display_->Pid(), SIGSTOP), 0);
   EXPECT_FALSE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, std::chrono::milliseconds(200)));
-  ASSERT_EQ(::kill(server_.Pid, SIGCONT), 0);
+  ASSERT_EQ(::kill(display_->Pid(), SIGCONT), 0);
   EXPECT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
 }
 
@@ -202,7 +171,7 @@ TEST_P(XServer, ASandboxUsesOnlyItsOwnDisplay) {
   ::unsetenv("VELMORA_DISPLAY");
   EXPECT_TRUE(FindWindows(*OpenWindowSystem(), "", "Corvessa").empty());
   EXPECT_FALSE(AskApplicationsToClose(*OpenWindowSystem(), "Corvessa"));
-  ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
+  ::setenv("VELMORA_DISPLAY", display_->Name().c_str(), 1);
   EXPECT_EQ(FindWindows(*OpenWindowSystem(), "", "Corvessa").size(), 1u);
 }
 
