@@ -12,7 +12,14 @@ namespace {
 std::mutex gLock;
 IXDialogs* gDialogs = nullptr;
 TXRunOnUIThread gRunner;
-thread_local IXDialogObserver* tObserver = nullptr;
+// The innermost observer scope of the calling thread.
+thread_local const TXDialogObserverScope* tObservers = nullptr;
+
+template <class Notify>
+void NotifyObservers(Notify&& notify) {
+  for (const TXDialogObserverScope* s = tObservers; s != nullptr; s = s->Outer())
+    notify(s->Observer());
+}
 
 // Runs `call` with the installed implementation on the user-interface
 // thread, carrying an exception back to the caller.
@@ -47,18 +54,19 @@ TXMessageAnswer Show(const TXMessageRequest& request) {
   OnUIThread([&](IXDialogs& d) { answer = d.ShowMessage(request); });
   // A negative result counts as none.
   if (answer.Result < 0) answer.Result = mrNone;
-  if (tObserver != nullptr) tObserver->MessageAnswered(request, answer);
+  NotifyObservers([&](IXDialogObserver& o) { o.MessageAnswered(request, answer); });
   return answer;
 }
 
 }  // namespace
 
-TXDialogObserverScope::TXDialogObserverScope(IXDialogObserver& observer) : previous_(tObserver) {
-  tObserver = &observer;
+TXDialogObserverScope::TXDialogObserverScope(IXDialogObserver& observer)
+    : observer_(observer), outer_(tObservers) {
+  tObservers = this;
 }
 
 TXDialogObserverScope::~TXDialogObserverScope() {
-  tObserver = previous_;
+  tObservers = outer_;
 }
 
 IXDialogs* InstallDialogs(IXDialogs* dialogs) {
@@ -111,7 +119,8 @@ std::optional<std::string> InputBox(std::string_view caption, std::string_view p
   OnUIThread([&](IXDialogs& d) {
     text = d.ShowInputBoxFor(word, std::string(caption), std::string(prompt), std::string(initial));
   });
-  if (tObserver != nullptr) tObserver->InputAnswered(word, caption, prompt, initial, text);
+  NotifyObservers(
+      [&](IXDialogObserver& o) { o.InputAnswered(word, caption, prompt, initial, text); });
   return text;
 }
 

@@ -140,8 +140,8 @@ class IXDialogObserver {
 };
 
 // Makes `observer` see the questions the calling thread asks while the scope
-// lives (scopes nest; the innermost one sees them). Questions of other
-// threads are not seen.
+// lives. Scopes nest, and every observer of the thread sees each question,
+// the innermost first. Questions of other threads are not seen.
 class TXDialogObserverScope {
  public:
   explicit TXDialogObserverScope(IXDialogObserver& observer);
@@ -149,8 +149,12 @@ class TXDialogObserverScope {
   TXDialogObserverScope(const TXDialogObserverScope&) = delete;
   TXDialogObserverScope& operator=(const TXDialogObserverScope&) = delete;
 
+  IXDialogObserver& Observer() const { return observer_; }
+  const TXDialogObserverScope* Outer() const { return outer_; }
+
  private:
-  IXDialogObserver* previous_;
+  IXDialogObserver& observer_;
+  const TXDialogObserverScope* outer_;
 };
 
 // Installs the implementation (nullptr removes it); answers the previous one.

@@ -21,6 +21,7 @@
 
 namespace vx {
 
+class INxWindowSystem;
 class TXInstall;
 class TXRunLog;
 class TXUIAppCollection;
@@ -31,6 +32,9 @@ struct TXRunOptions {
   // How long running applications get to close once asked; the wait ends
   // early when their mutexes are gone.
   std::chrono::milliseconds CloseWait{6000};
+  // The display whose windows are asked to close; null: the process's
+  // (WindowSystem()).
+  INxWindowSystem* Windows = nullptr;
 };
 
 // Runs the script (loaded and distributed) with the process's run context.

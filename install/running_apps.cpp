@@ -42,11 +42,14 @@ bool CheckRunningApplications(TXUIAppCollection& apps, const TXRunCallback& call
       if (log) log->Write(fmt::format("application '{}' is running", app.MutexTitle));
       if (!app.WndTitle.empty()) {
         if (callback) callback(isTemp, 1, RunText(WordClosingApplication) + " " + app.MutexTitle);
-        const bool asked = AskApplicationsToClose(WindowSystem(), app.WndTitle);
+        INxWindowSystem& windows = options.Windows != nullptr ? *options.Windows : WindowSystem();
+        const bool asked = AskApplicationsToClose(windows, app.WndTitle);
         if (log) {
           log->Write(fmt::format("asked its windows to close: {}; waiting up to {} ms",
                                  asked ? "done" : "no window found", options.CloseWait.count()));
         }
+        // The calling thread is a worker with no messages of its own to
+        // process while it waits.
         AwaitClosed(app.Mutex, options.CloseWait);
       }
       while (IsAnyMutexPresent(app.Mutex)) {
@@ -66,6 +69,9 @@ bool CheckRunningApplications(TXUIAppCollection& apps, const TXRunCallback& call
     }
   } catch (const std::exception& e) {
     if (log) log->Write(fmt::format("the check for running applications failed: {}", e.what()));
+    return false;
+  } catch (...) {
+    if (log) log->Write("the check for running applications failed");
     return false;
   }
   return result;

@@ -112,6 +112,44 @@ TEST_F(Dialogs, InputBoxAnswersTheTextOrCancelled) {
   EXPECT_EQ(scripted_.InputPrompts.front(), "Rename|New file name|old.txt");
 }
 
+// Collects what it sees as "name:word:result" lines.
+class RecordingObserver : public IXDialogObserver {
+ public:
+  explicit RecordingObserver(std::string name, std::vector<std::string>& seen)
+      : name_(std::move(name)), seen_(seen) {}
+  void MessageAnswered(const TXMessageRequest& request, const TXMessageAnswer& answer) override {
+    seen_.push_back(name_ + ":" + std::to_string(request.Word) + ":" +
+                    std::to_string(answer.Result));
+  }
+  void InputAnswered(uint32_t word, std::string_view, std::string_view, std::string_view,
+                     const std::optional<std::string>& text) override {
+    seen_.push_back(name_ + ":" + std::to_string(word) + ":" + text.value_or("(cancelled)"));
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(Dialogs, ObserversSeeTheQuestionsOfTheirOwnThread) {
+  std::vector<std::string> seen;
+  RecordingObserver outer("outer", seen), inner("inner", seen);
+  scripted_.Answers = {{mrYes, false}, {mrNo, false}, {mrOK, false}};
+  scripted_.Inputs = {std::nullopt};
+  {
+    TXDialogObserverScope o(outer);
+    {
+      TXDialogObserverScope i(inner);
+      MessageDialog("a", "", 0, TXCmdYesNo, mrYes, 7);
+      InputBox("c", "p", "x", 8);
+    }
+    MessageDialog("b", "", 0, TXCmdYesNo, mrYes, 9);
+    std::thread([] { MessageDialog("c", "", 0, TXCmdOK, mrOK, 10); }).join();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner:7:6", "outer:7:6", "inner:8:(cancelled)",
+                                            "outer:8:(cancelled)", "outer:9:7"}));
+}
+
 TEST_F(Dialogs, FailuresReachTheCaller) {
   scripted_.Fail = true;
   EXPECT_THROW(MessageDialog("x", "", 0, TXCmdOK, mrOK), std::runtime_error);
