@@ -9,9 +9,9 @@
 #include "core/strings.h"
 #include "core/words.h"
 #include "host/host_system.h"
+#include "host/paths.h"
 #include "install/app_item.h"
 #include "install/items.h"
-#include "install/path_text.h"
 #include "install/run_context.h"
 #include "install/script.h"
 #include "lang/lg_language.h"
@@ -79,6 +79,11 @@ std::vector<std::string> ExistingUninstallEntries(TXRegRoot root) {
                   [](const std::string& a, const std::string& b) { return SameText(a, b); }),
       entries.end());
   return entries;
+}
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  return SameText(ToHostPath(a).lexically_normal().string(),
+                  ToHostPath(b).lexically_normal().string());
 }
 
 std::string LogFromUninstallString(std::string_view command) {

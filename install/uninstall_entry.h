@@ -37,6 +37,11 @@ TXRegRoot UninstallRoot();
 // both without regard to case; empty when the store cannot be read.
 std::vector<std::string> ExistingUninstallEntries(TXRegRoot root);
 
+// Whether two paths name the same file by their text: "\" and "/" alike,
+// "." components and repeated separators ignored, ASCII letters compared
+// without regard to case.
+bool SameFileName(std::string_view a, std::string_view b);
+
 // The undo log an UninstallString names: the text between the first /file:
 // followed by a double quote and the next double quote; empty when there is
 // none.

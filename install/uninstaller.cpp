@@ -10,7 +10,6 @@
 #include "host/paths.h"
 #include "host/registry.h"
 #include "install/items.h"
-#include "install/path_text.h"
 #include "install/script.h"
 #include "install/script_filer.h"
 #include "install/undo_log.h"
@@ -149,8 +148,9 @@ TXUninstallReport Uninstall(TXUndo& log, const std::filesystem::path& path,
   } else {
     AddTargets(*work, report.NotUndone);
   }
-  MoveItems(*work, log);
+  // The folders go first, so that they are again undone last.
   MoveItems(*deferred, log);
+  MoveItems(*work, log);
   report.LogRewritten = RewriteLog(log, path);
   return report;
 }

@@ -10,7 +10,6 @@
 #include "host/path_macros.h"
 #include "host/paths.h"
 #include "host/registry.h"
-#include "install/path_text.h"
 #include "install/run_context.h"
 #include "install/script.h"
 #include "install/script_filer.h"
@@ -69,7 +68,7 @@ std::string RegistryCandidate(TXUIRegSearchVersionItem& item) {
     auto key = TNxRegKey::Open(*registry, SearchRoot(item.RootID), item.KeyName, false);
     if (!key || !key->ValueExists(item.ValueName)) return {};
     const std::string command = key->ReadString(item.ValueName).value_or("");
-    return FolderPart(ProgramFromCommand(command)) + item.FileName;
+    return std::string(ScriptFolder(ProgramFromCommand(command))) + item.FileName;
   } catch (const std::exception&) {
     return {};
   }
@@ -113,10 +112,10 @@ void FindInstalledVersions(TXInstall& script) {
     VersionRecord version;
     if (!CandidateMatches(*item, candidate, version)) continue;
     if (item->Find == optfOld) {
-      context.OldFolder = FolderPart(candidate);
+      context.OldFolder = std::string(ScriptFolder(candidate));
       context.OldVersion = version.ToText();
     } else {
-      context.ReinstallFolder = FolderPart(candidate);
+      context.ReinstallFolder = std::string(ScriptFolder(candidate));
     }
   }
 }
@@ -129,8 +128,9 @@ bool IsVersionInstalledAt(TXInstall& script, const std::string& folder, TXUISear
       if (item == nullptr || item->Find != find) continue;
       item->FileName = ExpandPathMacros(item->FileName);
       const bool inRegistry = dynamic_cast<TXUIRegSearchVersionItem*>(item) != nullptr;
-      const std::string candidate = WithTrailingSeparator(folder) +
-                                    (inRegistry ? item->FileName : FileNamePart(item->FileName));
+      const std::string candidate =
+          WithScriptDelim(folder) +
+          (inRegistry ? item->FileName : std::string(ScriptFileName(item->FileName)));
       VersionRecord version;
       if (CandidateMatches(*item, candidate, version)) return true;
     }
@@ -145,13 +145,13 @@ bool IsInstalledVersionCurrent(TStream& stream, const std::string& version) {
     auto script = New<TXInstall>();
     if (!LoadScript(*script, stream)) return false;
     TXRunContext& context = RunContext();
-    context.InstallFolder = WithTrailingSeparator(ExpandPathMacros(script->DefaultFolderName));
+    context.InstallFolder = WithScriptDelim(ExpandPathMacros(script->DefaultFolderName));
     context.GroupName = ExpandPathMacros(script->DefaultGroupName);
     context.SelectedComponents = TXComponentSet{0};
     context.ReinstallFolder.clear();
     FindInstalledVersions(*script);
     if (context.ReinstallFolder.empty() || script->AppItems.Count() == 0) return false;
-    const std::string program = FileNamePart(ExpandPathMacros(script->AppItems.Items(0).Launch));
+    const std::string program(ScriptFileName(ExpandPathMacros(script->AppItems.Items(0).Launch)));
     const std::string path = context.ReinstallFolder + program;
     if (program.empty() || !FileExistsAt(path)) return false;
     const VersionRecord installed = FileVersion(path);
