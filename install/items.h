@@ -222,6 +222,8 @@ class TXUIExecuteItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&Parameters, &WorkingFolder});
   }
+  // Starts FileName and waits until it has ended.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIExecuteItem>& c) {
     c.Property("Parameters", &TXUIExecuteItem::Parameters);
@@ -324,6 +326,8 @@ class TXUIGroupItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&GroupName}); }
+  // Creates the group's folder below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return GroupName; }
 
   static void Describe(ClassBuilder<TXUIGroupItem>& c) {
@@ -333,6 +337,9 @@ class TXUIGroupItem : public TXUICustomGroupItem {
 
 class TXUIDelGroupItem : public TXUIGroupItem {
   VX_CLASS(TXUIDelGroupItem, TXUIGroupItem)
+ public:
+  // Removes the group's folder when it is empty.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIIconItem : public TXUICustomGroupItem {
@@ -351,6 +358,8 @@ class TXUIIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName, &FileName, &Parameters, &WorkingFolder}); }
+  // Writes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIIconItem>& c) {
@@ -374,6 +383,8 @@ class TXUIDelIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName}); }
+  // Deletes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIDelIconItem>& c) {
@@ -412,6 +423,8 @@ class TXUIXIniItem : public TXUICustomXIniItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Changes nothing and answers false.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIXIniItem>& c) {
     c.Property("Value", &TXUIXIniItem::Value);
@@ -421,6 +434,9 @@ class TXUIXIniItem : public TXUICustomXIniItem {
 
 class TXUIDelXIniItem : public TXUICustomXIniItem {
   VX_CLASS(TXUIDelXIniItem, TXUICustomXIniItem)
+ public:
+  // Changes nothing and answers true.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // The registry.
@@ -444,10 +460,16 @@ class TXUICustomRegItem : public TXUICustomItem {
 
 class TXUIRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIRegKeyItem, TXUICustomRegItem)
+ public:
+  // Creates the key; RootID keeps the root actually written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIDelRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIDelRegKeyItem, TXUICustomRegItem)
+ public:
+  // Deletes the key with everything below it.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUICustomRegValItem : public TXUICustomRegItem {
@@ -475,6 +497,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Writes Value converted by ValueType; RootID keeps the root actually
+  // written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRegValItem>& c) {
     c.Property("Value", &TXUIRegValItem::Value);
@@ -484,6 +509,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
 
 class TXUIDelRegValItem : public TXUICustomRegValItem {
   VX_CLASS(TXUIDelRegValItem, TXUICustomRegValItem)
+ public:
+  // Deletes the value; a key that is not there counts as done.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // System settings and messages.
@@ -494,6 +522,9 @@ class TXUISysParametersItem : public TXUICustomItem {
   TXUISysParametersOptions Options = optsNone;
   uint32_t Action = 0;
   uint32_t uiParam = 0;
+
+  // Changes the system parameter Action.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysParametersItem>& c) {
     c.Property("Options", &TXUISysParametersItem::Options);
@@ -512,6 +543,8 @@ class TXUISysProfilesItem : public TXUICustomItem {
   std::string FileName;
 
   void Prepare() override { ExpandPathFields({&SectionName, &KeyName, &Value, &FileName}); }
+  // Writes the profile or INI entry ProfileType names.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysProfilesItem>& c) {
     c.Property("ProfileType", &TXUISysProfilesItem::ProfileType);
@@ -534,6 +567,9 @@ class TXUIMessageItem : public TXUICustomItem {
   int32_t lParam = 0;
   TXUIMessageOptions Options = optmPost;
   bool Broadcast = false;
+
+  // Sends or posts the message to the windows named, or to every window.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIMessageItem>& c) {
     c.Property("WndClass", &TXUIMessageItem::WndClass);

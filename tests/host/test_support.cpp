@@ -2,13 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -117,49 +115,6 @@ std::string FifoReader::ReadAll(int seconds) {
     }
   }
   return text;
-}
-
-std::string FindInPath(const std::string& program) {
-  const std::string path = GetEnv("PATH").value_or("/usr/bin:/bin");
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find(':', start), path.size());
-    const fs::path candidate = fs::path(path.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
-
-XDisplay::XDisplay() {
-  const std::string xvfb = FindInPath("Xvfb");
-  if (xvfb.empty()) return;
-  // Xvfb writes the display number to standard output once it accepts
-  // connections.
-  server_ = StartChild(
-      {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
-  const std::string number = ReadLine(server_.Out);
-  if (number.empty()) return;
-  name_ = ":" + number;
-  for (const char* variable : {"DISPLAY", "VELMORA_DISPLAY"}) {
-    previous_.emplace_back(variable, GetEnv(variable));
-    ::setenv(variable, name_.c_str(), 1);
-  }
-}
-
-XDisplay::~XDisplay() {
-  if (server_.Pid > 0) {
-    ::kill(server_.Pid, SIGCONT);  // in case a test stopped it
-    ::kill(server_.Pid, SIGTERM);
-    FinishChild(server_);
-  }
-  for (const auto& [variable, value] : previous_) {
-    if (value) {
-      ::setenv(variable, value->c_str(), 1);
-    } else {
-      ::unsetenv(variable);
-    }
-  }
 }
 
 void WriteScript(const fs::path& path, const std::string& text) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vx::test {
@@ -52,28 +51,6 @@ class FifoReader {
 
  private:
   int fd_ = -1;
-};
-
-// The full path of `program` found in PATH; empty when it is not there.
-std::string FindInPath(const std::string& program);
-
-// A private X server (Xvfb) on a display number it picks itself, which
-// DISPLAY and VELMORA_DISPLAY name while the object lives. Started() is
-// false when Xvfb is not installed or did not start.
-class XDisplay {
- public:
-  XDisplay();
-  ~XDisplay();
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
-  bool Started() const { return !name_.empty(); }
-  const std::string& Name() const { return name_; }
-  pid_t Pid() const { return server_.Pid; }
-
- private:
-  Child server_;
-  std::string name_;
-  std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
 };
 
 // Writes `text` as an executable file.

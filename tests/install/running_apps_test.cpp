@@ -11,6 +11,7 @@
 #include "core/words.h"
 #include "host/windows.h"
 #include "install/install_run.h"
+#include "tests/host/x_display.h"
 #include "tests/install/install_run_support.h"
 
 namespace vx::test {
@@ -22,7 +23,9 @@ class RunningApplication : public InstallRunTest {
  protected:
   void SetUp() override {
     InstallRunTest::SetUp();
-    if (!display_.Started()) GTEST_SKIP() << "Xvfb is not installed; windows are not tested";
+    const std::string missing = XDisplay::Missing(false);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    display_.Start(false);
     TXUIAppItem& app = App("Corvessa", 0);
     app.Mutex = "Corvessa.Running";
     app.MutexTitle = "Corvessa";
@@ -39,6 +42,7 @@ class RunningApplication : public InstallRunTest {
       ::kill(app_.Pid, SIGKILL);
       FinishChild(app_);
     }
+    display_.Stop();
     InstallRunTest::TearDown();
   }
 
