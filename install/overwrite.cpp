@@ -55,7 +55,7 @@ bool AskNewName(std::string& target) {
   const std::string current(ScriptFileName(target));
   for (;;) {
     const std::optional<std::string> name =
-        InputBox(Word(WordRename), Word(WordNewFileName), current);
+        InputBox(Word(WordRename), Word(WordNewFileName), current, WordNewFileName);
     if (!name) return false;
     if (IsPlainFileName(*name) && !FileLayer().Exists(folder + *name)) {
       target = folder + *name;
@@ -66,13 +66,14 @@ bool AskNewName(std::string& target) {
 
 bool Ask(TXUIFileOptions options, std::string& target, const TXOverwriteFacts& facts) {
   if (options == optfRename) {
-    const int result = MessageDialog(facts.Text(WordRenameQuestion, ""), Word(WordRenameCaption),
-                                     kIconQuestion, TXCmdRenameOverwriteCancel, mrOK);
+    const int result =
+        MessageDialog(facts.Text(WordRenameQuestion, ""), Word(WordRenameCaption), kIconQuestion,
+                      TXCmdRenameOverwriteCancel, mrOK, WordRenameQuestion);
     if (result == mrOverwrite) return true;
     return result == mrOK && AskNewName(target);
   }
   return MessageDialog(facts.Text(WordOverwriteQuestion, "\r\n"), Word(WordOverwriteCaption),
-                       kIconQuestion, TXCmdYesNo, mrYes) == mrYes;
+                       kIconQuestion, TXCmdYesNo, mrYes, WordOverwriteQuestion) == mrYes;
 }
 
 }  // namespace

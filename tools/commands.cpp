@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,17 @@ int CommandStatus() {
 
 void PrintJson(const Json& json) {
   fmt::print("{}\n", json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+TXRunCallback ProgressLine(bool terminal) {
+  return [terminal](TXUISection, int32_t percent, const std::string& target) {
+    if (terminal) {
+      fmt::print("\r\033[K[{:3}%] {}", percent, target);
+      std::fflush(stdout);
+    } else {
+      fmt::print("[{:3}%] {}\n", percent, target);
+    }
+  };
 }
 
 std::string ReadFileBytes(const std::string& path) {

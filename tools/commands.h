@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "install/run_callback.h"
+
 namespace vx::tools {
 
 // Adds the sub-command `name` to `parent`. When the command line selects it,
@@ -25,6 +27,10 @@ int CommandStatus();
 // not UTF-8 shown with replacement characters.
 using Json = nlohmann::ordered_json;
 void PrintJson(const Json& json);
+
+// The progress of an install or undo run on standard output: one line per
+// item, rewritten in place on a terminal.
+TXRunCallback ProgressLine(bool terminal);
 
 // The whole file; raises std::runtime_error naming the file and the reason
 // when it is a folder or cannot be read.

@@ -10,6 +10,7 @@
 #include "tools/commands.h"
 #include "tools/host_commands.h"
 #include "tools/inspect_command.h"
+#include "tools/install_command.h"
 #include "tools/lang_command.h"
 #include "tools/reg_command.h"
 #include "tools/script_command.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   AddRegCommand(tool);
   AddVersionCommands(tool);
   AddInspectCommand(tool);
+  AddInstallCommand(tool);
   AddLangCommand(tool);
   AddScriptCommand(tool);
   AddServeCommand(tool);

@@ -57,18 +57,6 @@ bool Confirmed(const std::string& title) {
   return answer == "y" || answer == "yes";
 }
 
-// One line per item, rewritten in place on a terminal.
-TXRunCallback ProgressLine(bool terminal) {
-  return [terminal](TXUISection, int32_t percent, const std::string& target) {
-    if (terminal) {
-      fmt::print("\r\033[K[{:3}%] {}", percent, target);
-      std::fflush(stdout);
-    } else {
-      fmt::print("[{:3}%] {}\n", percent, target);
-    }
-  };
-}
-
 int Uninstall(const UninstallArguments& a) {
   RegisterPersistClasses();
   RegisterInstallClasses();
