@@ -36,6 +36,10 @@ constexpr int kMaxLinks = 40;
 
 }  // namespace
 
+bool IsProgramContent(std::string_view bytes) {
+  return bytes.starts_with("\x7F" "ELF") || bytes.starts_with("#!");
+}
+
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   fs::path target = path;
@@ -55,7 +59,11 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view byt
   if (path.empty()) return false;
   if (!mode) {
     struct stat st {};
-    mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (::stat(path.c_str(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else {
+      mode = IsProgramContent(bytes) ? 0755 : 0644;
+    }
   }
   // A hidden name beside the target, so the rename stays in one file system.
   std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -15,6 +15,17 @@
 #include "host/paths.h"
 
 namespace vx {
+
+TXLocalDateTime LocalDateTime(std::chrono::system_clock::time_point at) {
+  const auto whole = std::chrono::floor<std::chrono::seconds>(at);
+  const time_t seconds = std::chrono::system_clock::to_time_t(whole);
+  tm local{};
+  ::localtime_r(&seconds, &local);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - whole).count();
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
+          local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+}
+
 namespace {
 
 struct Provider {
@@ -34,14 +45,7 @@ Registry& Providers() {
 }
 
 TXLocalDateTime SystemLocalTime() {
-  const auto now = std::chrono::system_clock::now();
-  const time_t seconds = std::chrono::system_clock::to_time_t(now);
-  tm local{};
-  ::localtime_r(&seconds, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+  return LocalDateTime(std::chrono::system_clock::now());
 }
 
 std::atomic<TXLocalClock> gClock{&SystemLocalTime};
@@ -204,6 +208,14 @@ std::string DayStamp(const TXLocalDateTime& at) {
       ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
   const int64_t tenThousandths = msOfDay * 10000 / 86'400'000;
   return std::to_string(days) + "." + std::to_string(tenThousandths);
+}
+
+double DateTimeValue(const TXLocalDateTime& at) {
+  const int64_t days = CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
+  const int64_t msOfDay =
+      ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
+  const double fraction = static_cast<double>(msOfDay) / 86'400'000.0;
+  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
 
 std::string ShortPathName(std::string_view path) {

@@ -9,6 +9,7 @@
 #include "tools/host_commands.h"
 #include "tools/inspect_command.h"
 #include "tools/lang_command.h"
+#include "tools/pack_command.h"
 #include "tools/reg_command.h"
 #include "tools/script_command.h"
 #include "tools/serve_command.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   AddVersionCommands(tool);
   AddInspectCommand(tool);
   AddLangCommand(tool);
+  AddPackCommand(tool);
   AddScriptCommand(tool);
   AddServeCommand(tool);
   // A first word that names no command is a mistyped command, not a stray
