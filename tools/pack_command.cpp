@@ -65,8 +65,7 @@ int Check(const Arguments& a) {
   RegisterInstallClasses();
   auto script = New<TXInstall>();
   if (!LoadObjectFromFile<TXInstallFiler>(*script, 0, a.check)) {
-    throw std::runtime_error(
-        fmt::format("{}: refused (error {})", a.check, LastErrorCode()));
+    throw std::runtime_error(fmt::format("{}: refused (error {})", a.check, LastErrorCode()));
   }
   script->DistributeItems();
   TXHostSystem host(TXHostFolders::Leave);
@@ -83,13 +82,16 @@ void AddPackCommand(CLI::App& tool) {
                               [a] { return a->check.empty() ? Pack(*a) : Check(*a); });
   CLI::Option* manifest =
       pack->add_option("MANIFEST", a->manifest, "the manifest (TOML; see docs/maker-guide.md)");
-  CLI::Option* output = pack->add_option("-o,--output", a->output, "the install-data file to write");
-  CLI::Option* dir = pack->add_option("--dir", a->dirs, "a folder tree to add as folder and file items")
-                         ->allow_extra_args(false);
-  CLI::Option* to = pack->add_option("--to", a->tos,
-                                     "the script folder the --dir at the same position is installed into "
-                                     "(default \"<install>\")")
-                        ->allow_extra_args(false);
+  CLI::Option* output =
+      pack->add_option("-o,--output", a->output, "the install-data file to write");
+  CLI::Option* dir =
+      pack->add_option("--dir", a->dirs, "a folder tree to add as folder and file items")
+          ->allow_extra_args(false);
+  CLI::Option* to =
+      pack->add_option("--to", a->tos,
+                       "the script folder the --dir at the same position is installed into "
+                       "(default \"<install>\")")
+          ->allow_extra_args(false);
   CLI::Option* check =
       pack->add_option("--check", a->check, "print what this install-data file would do here");
   pack->add_option("--folder", a->folder, "with --check: the install folder (<install>)")

@@ -130,7 +130,8 @@ TEST(DateTimeValue, DaysWithTheTimeOfDayAsFraction) {
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(DateTimeValue(c.at), c.expected);
   // A moment read back in local time gives the same fields, milliseconds included.
-  const auto moment = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
+  const auto moment =
+      std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
   const TXLocalDateTime local = LocalDateTime(moment);
   EXPECT_EQ(local.Millisecond, 250);
   EXPECT_EQ(local.Year, 2023);

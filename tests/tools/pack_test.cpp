@@ -1,5 +1,6 @@
 // velmora pack run as a maker runs it: manifests and folder trees packed,
 // then read back with velmora script dump.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -203,6 +204,243 @@ TEST_F(Pack, EveryItemClassRoundTrips) {
     }
   }
   EXPECT_EQ(stream, values.StreamHashes.size());
+}
+
+std::string ScriptPath(const std::string& relative) {
+  std::string path = "<install>app";
+  if (!relative.empty()) path += "\\" + relative;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// A tree of 1 000 files in nested folders, with an empty folder, a stamped
+// ELF program, a "#!" script, a file that may be executed but is no program,
+// and a link to a file of the tree: every folder becomes a folder item and
+// every file a file item with the source's content, version and time.
+TEST_F(Pack, FolderTreeAsFolderAndFileItems) {
+  const fs::path tree = dir_ / "tree";
+  std::set<std::string> folders{"", "bin", "links", "empty", "d0/s0/deep/er"};
+  for (int a = 0; a < 6; ++a) {
+    folders.insert(fmt::format("d{}", a));
+    for (int b = 0; b < 6; ++b) folders.insert(fmt::format("d{}/s{}", a, b));
+  }
+  for (const std::string& folder : folders) fs::create_directories(tree / folder);
+  const std::vector<std::string> homes(folders.begin(), folders.end());
+  std::map<std::string, std::string> files;  // relative path → content
+  uint32_t seed = 23;
+  const auto next = [&seed] { return (seed = seed * 1103515245U + 12345U) >> 8; };
+  for (int i = 0; i < 996; ++i) {
+    const std::string& home = homes[static_cast<size_t>(i) % homes.size()];
+    const std::string path = (home.empty() ? "" : home + "/") + fmt::format("f{:03}.bin", i);
+    std::string content(i % 50 == 0 ? 0 : next() % 3000, '\0');
+    for (char& c : content) c = static_cast<char>(next());
+    dir_.Write("tree/" + path, content);
+    files[path] = content;
+  }
+  fs::copy_file("/bin/true", tree / "bin/program");
+  ASSERT_EQ(test::RunTool("stamp-version " + Quoted(tree / "bin/program") + " 1.2.3.4").status, 0);
+  files["bin/program"] = test::ReadFile(tree / "bin/program");
+  files["bin/run.sh"] = "#!/bin/sh\necho run\n";
+  files["bin/tool.bat"] = "echo no program here\r\n";
+  for (const char* name : {"bin/run.sh", "bin/tool.bat"}) {
+    dir_.Write(std::string("tree/") + name, files[name]);
+    fs::permissions(tree / name, fs::perms(0755));
+  }
+  fs::create_symlink("../bin/run.sh", tree / "links/run");
+  files["links/run"] = files["bin/run.sh"];
+  const timespec written[2] = {{1'700'000'000, 250'000'000}, {1'700'000'000, 250'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "bin/run.sh").c_str(), written, 0), 0);
+  ASSERT_EQ(files.size(), 1000U);
+
+  const fs::path manifest = dir_.Write("tree.toml", "[script]\nTitle = \"Tree\"\n");
+  const fs::path out = dir_ / "tree.dat";
+  const auto packed = test::RunTool("pack " + Quoted(manifest) + " -o " + Quoted(out) + " --dir " +
+                                        Quoted(tree) + " --to '<install>app'",
+                                    true);
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  // One warning: the executable that is no program loses its permission.
+  EXPECT_EQ(std::count(packed.out.begin(), packed.out.end(), '\n'), 2) << packed.out;
+  EXPECT_NE(packed.out.find("warning: " + (tree / "bin/tool.bat").string() + ": executable"),
+            std::string::npos)
+      << packed.out;
+
+  const auto dumped = test::RunTool("script dump " + Quoted(out));
+  ASSERT_EQ(dumped.status, 0);
+  const Json items = Json::parse(dumped.out)["items"];
+  std::set<std::string> folderItems;
+  std::map<std::string, std::string> fileItems;  // script path → content SHA-256
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Json& item = items[i];
+    EXPECT_EQ(item["SaveUndo"], "True");
+    if (item["class"] == "TXUIFolderItem") {
+      EXPECT_EQ(item["Section"], "isFolder");
+      folderItems.insert(item["FolderName"].get<std::string>());
+      continue;
+    }
+    ASSERT_EQ(item["class"], "TXUIFileItem");
+    EXPECT_EQ(item["Section"], "isFile");
+    const std::string name = item["FileName"];
+    fileItems[name] = item["dataSha256"];
+    // Each file comes after the item of its folder.
+    EXPECT_TRUE(folderItems.contains(name.substr(0, name.rfind('\\')))) << name;
+    const Json& data = item["Data"];
+    std::string relative = name.substr(ScriptPath("").size() + 1);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    EXPECT_EQ(data["Size"], std::to_string(files.at(relative).size())) << name;
+    EXPECT_EQ(data["Version"], name == ScriptPath("bin/program") ? "1.2.3.4" : "") << name;
+    if (name == ScriptPath("bin/run.sh")) {
+      const auto moment =
+          std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
+      EXPECT_NEAR(std::stod(data["TimeStamp"].get<std::string>()),
+                  DateTimeValue(LocalDateTime(moment)), 1e-9);
+    }
+  }
+  EXPECT_EQ(items[0]["FolderName"], ScriptPath(""));
+  std::set<std::string> expectedFolders{ScriptPath("")};
+  for (const std::string& folder : folders) {
+    for (fs::path p = folder; !p.empty(); p = p.parent_path())
+      expectedFolders.insert(ScriptPath(p));
+  }
+  EXPECT_EQ(folderItems, expectedFolders);
+  std::map<std::string, std::string> expectedFiles;
+  for (const auto& [path, content] : files)
+    expectedFiles[ScriptPath(path)] = test::Sha256Hex(content);
+  EXPECT_EQ(fileItems, expectedFiles);
+}
+
+// A mistake in a manifest, or in a tree it names, is one line naming the
+// manifest and the line, with status 1; nothing is written.
+TEST_F(Pack, MistakesAreOneLineWithFileAndLine) {
+  dir_.Write("outside.txt", "outside");
+  for (const char* tree : {"trees/ok", "trees/dangling", "trees/folder/sub", "trees/out"}) {
+    fs::create_directories(dir_ / tree);
+  }
+  dir_.Write("trees/ok/a.txt", "a");
+  fs::create_symlink("nothing", dir_ / "trees/dangling/x");
+  fs::create_symlink("sub", dir_ / "trees/folder/link");
+  fs::create_symlink(dir_ / "outside.txt", dir_ / "trees/out/x");
+  const std::string file = "[[items]]\nclass = \"TXUIFileItem\"\n";
+  const std::string tree = "[[items]]\ndir = \"trees/ok\"\n";
+  const struct {
+    std::string manifest;
+    int line;
+    std::string error;
+  } cases[] = {
+      {"[script]\nTitle = \"unterminated\n", 2, ""},
+      {"[scrip]\nTitle = \"x\"\n", 1, "unknown key 'scrip'"},
+      {"[script]\nTitel = \"x\"\n", 2, "TXInstall has no property 'Titel'"},
+      {"[[items]]\nclass = \"TXUIFooItem\"\n", 2, "unknown class 'TXUIFooItem'"},
+      {"[[items]]\nclass = \"TXInstall\"\n", 2, "'TXInstall' is not an item class"},
+      {"[[items]]\nFileName = \"x\"\n", 1, "an item needs its class"},
+      {file + "Colour = 3\n", 3, "TXUIFileItem has no property 'Colour'"},
+      {file + "LogIdx = \"one\"\n", 3, "LogIdx of TXUIFileItem takes an integer, not a string"},
+      {file + "SaveUndo = 1\n", 3, "SaveUndo of TXUIFileItem takes true or false, not an integer"},
+      {file + "Options = \"optfNewer\"\n", 3, "not 'optfNewer'"},
+      {file + "Component = 300\n", 3, "Component of TXUIFileItem cannot hold 300"},
+      {file + "Condition = [\"cdAlways\",\n  \"cdSometimes\"]\n", 4, "not 'cdSometimes'"},
+      {file + "Data = \"missing.bin\"\n", 3, "missing.bin: No such file or directory"},
+      {"[script]\n[[script.AppItems]]\nTitle = \"A\"\nUIInfo = [{ Name = \"Publisher\", Valeu = 1 "
+       "}]\n",
+       4, "TXStringCollectionItem has no property 'Valeu'"},
+      {"[[items]]\ndir = \"nowhere\"\n", 2, "nowhere: No such file or directory"},
+      {"[[items]]\ndir = \"trees/dangling\"\n", 2, "x: a link that leads nowhere"},
+      {"[[items]]\ndir = \"trees/folder\"\n", 2, "link: a link to a folder"},
+      {"[[items]]\ndir = \"trees/out\"\n", 2, "x: a link that leads out of the tree"},
+      {tree + "Colour = 1\n", 3, "the items of a dir have no property 'Colour'"},
+      {tree + "FileName = \"x\"\n", 3, "FileName of the items of a dir comes from the tree"},
+      {tree + "Options = 3\n", 3, "Options of TXUIFileItem takes one of optfNone"},
+      {tree + "class = \"TXUIFileItem\"\n", 2, "either a class or a dir"},
+  };
+  const fs::path out = dir_ / "never.dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manifest);
+    const fs::path manifest = dir_.Write("wrong.toml", c.manifest);
+    const auto r = test::RunTool("pack " + Quoted(manifest) + " -o " + Quoted(out), true);
+    EXPECT_EQ(r.status, 1);
+    const std::string where = fmt::format("velmora pack: {}:{}: ", manifest.string(), c.line);
+    EXPECT_EQ(r.out.rfind(where, 0), 0U) << r.out;
+    EXPECT_NE(r.out.find(c.error, where.size()), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // Without a manifest line: a missing manifest, a missing --dir.
+  const fs::path good = dir_.Write("good.toml", "[script]\nTitle = \"x\"\n");
+  const std::string missing = (dir_ / "missing").string();
+  for (const std::string& arguments :
+       {Quoted(missing) + " -o " + Quoted(out),
+        Quoted(good) + " -o " + Quoted(out) + " --dir " + Quoted(missing)}) {
+    const auto r = test::RunTool("pack " + arguments, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "velmora pack: " + missing + ": No such file or directory\n");
+  }
+  // Usage mistakes: status 2.
+  for (const std::string& arguments : {
+           std::string(),
+           Quoted(good),
+           "--check " + Quoted(out) + " " + Quoted(good),
+           Quoted(good) + " -o x --dir a --dir b --to c",
+           Quoted(good) + " -o x --folder /tmp",
+       }) {
+    const auto r = test::RunTool("pack " + arguments, true);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  }
+}
+
+// The example manifest of the maker's guide packs: the application's texts
+// read back as written, the tree's program keeps its content, and --check
+// lists every item with its target.
+TEST_F(Pack, DemoManifest) {
+  const fs::path demo = VELMORA_DEMO_DIR;
+  const Json dump = PackAndDump(demo / "manifest.toml");
+  const Json& root = dump["root"];
+  EXPECT_EQ(root["LgIDs"], "9\r\n26\r\n");
+  EXPECT_EQ(root["Design"]["TopColor1"], std::to_string(0x00663311));
+  const Json& app = root["AppItems"].at(0);
+  EXPECT_EQ(app["UILog"], "<ui>Corvessa.dat");
+  ASSERT_EQ(app["UIInfo"].size(), 4U);
+  EXPECT_EQ(app["UIInfo"][1]["Name"], "Publisher");
+  EXPECT_EQ(app["UIInfo"][1]["LgID"], "26");
+  EXPECT_EQ(app["UIInfo"][1]["Value"], "Corvessa d.o.o.");
+  EXPECT_EQ(app["TitleExtension"][1]["Value"], " (preporu\u010Deno)");
+  std::vector<std::string> classes;
+  for (const Json& item : dump["items"]) {
+    classes.push_back(item["class"]);
+    if (item.value("FileName", "") == "<install>corvessa" && item["class"] == "TXUIFileItem") {
+      EXPECT_EQ(item["dataSha256"], test::Sha256Hex(test::ReadFile(demo / "tree/corvessa")));
+      EXPECT_EQ(item["Options"], "optfIfNewer");
+      EXPECT_EQ(item["ErrorOptions"], "eoShow");
+    }
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{"TXUIRegSearchVersionItem", "TXUITextItem",
+                                               "TXUITextItem", "TXUIFolderItem", "TXUIFileItem",
+                                               "TXUIFileItem", "TXUIFolderItem", "TXUIFileItem",
+                                               "TXUITextFileItem", "TXUIRegValItem",
+                                               "TXUIGroupItem", "TXUIIconItem", "TXUIIconItem"}));
+
+  const std::string sandbox = "env VELMORA_ROOT=" + Quoted(dir_ / "root") + " ";
+  const auto r = test::RunTool(
+      "pack --check " + Quoted(dir_ / "setup.dat") + " --folder /srv/Demo --group 'Demo Group'",
+      true, sandbox);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("Corvessa: 13 items, 1 application\n  install folder  /srv/Demo/\n"
+                        "  program group   Demo Group\n",
+                        0),
+            0U)
+      << r.out;
+  EXPECT_NE(
+      r.out.find("\n3   TXUITextItem              isText    [cdAlways]  0          26    -\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n10  TXUIRegValItem            isReg     [cdAlways]  0          0     "
+                       "Software\\Corvessa\n"),
+            std::string::npos)
+      << r.out;
+  // Install data that does not load is refused.
+  const auto refused =
+      test::RunTool("pack --check " + Quoted(demo / "manifest.toml"), true, sandbox);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("refused (error 4"), std::string::npos) << refused.out;
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <fmt/core.h>
 
 #include "core/enum_info.h"
+#include "host/path_macros.h"
 #include "install/run_context.h"
 #include "install/script.h"
-#include "host/path_macros.h"
 
 namespace vx::tools {
 
@@ -29,9 +29,9 @@ void SetUpRunContext(const TXInstall& script, const TXCheckOptions& options) {
   context.GroupName = options.Group ? *options.Group : script.DefaultGroupName;
   // Where the run keeps the undo logs: beside the programs of every user or
   // of this one.
-  context.UndoFolder = WithTrailingSeparator(ExpandPathMacros(
-      (script.optAdminRequired ? "<pf>" : "<wpf>") + std::string("Uninstall Information\\") +
-      script.UIExt));
+  context.UndoFolder = WithTrailingSeparator(
+      ExpandPathMacros((script.optAdminRequired ? "<pf>" : "<wpf>") +
+                       std::string("Uninstall Information\\") + script.UIExt));
 }
 
 void AppendApplications(std::string& out, const TXInstall& script) {
@@ -40,8 +40,7 @@ void AppendApplications(std::string& out, const TXInstall& script) {
     app->Assign(&script.AppItems.Items(i));
     app->Prepare();
     out += fmt::format("\napplication {}: {} {} (AppIdx {}, LogIdx {}{})\n", i + 1, app->Title,
-                       app->Version, app->AppIdx, app->LogIdx,
-                       app->optSaveLog ? ", undo log" : "");
+                       app->Version, app->AppIdx, app->LogIdx, app->optSaveLog ? ", undo log" : "");
     const std::array<std::pair<std::string_view, const std::string*>, 5> fields{{
         {"folder", &app->Folder},
         {"launch", &app->Launch},
@@ -66,16 +65,15 @@ void AppendItems(std::string& out, const TXInstall& script) {
     const std::unique_ptr<TXUICustomItem> expanded = item.Clone();
     expanded->Prepare();
     const std::string target = expanded->GetTargetName();
-    rows.push_back({std::to_string(i + 1), std::string(item.ClassName()),
-                    std::string(EnumName(item.Section)),
-                    SetToText(EnumTypeOf<TXUICondition>(), item.Condition.Mask()),
-                    std::to_string(item.Component), std::to_string(item.LgID),
-                    target.empty() ? "-" : target});
+    rows.push_back(
+        {std::to_string(i + 1), std::string(item.ClassName()), std::string(EnumName(item.Section)),
+         SetToText(EnumTypeOf<TXUICondition>(), item.Condition.Mask()),
+         std::to_string(item.Component), std::to_string(item.LgID), target.empty() ? "-" : target});
   }
   std::array<size_t, 6> width{};
   for (const Row& r : rows) {
     const std::array<const std::string*, 6> cells{&r.number,    &r.cls,       &r.section,
-                                                   &r.condition, &r.component, &r.lgID};
+                                                  &r.condition, &r.component, &r.lgID};
     for (size_t c = 0; c < cells.size(); ++c) width[c] = std::max(width[c], cells[c]->size());
   }
   out += '\n';

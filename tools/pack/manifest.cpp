@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -118,14 +118,13 @@ class ManifestReader {
       const TXPropInfo* onFolder = folderItem->ClassType().FindProperty(name);
       const TXPropInfo* onFile = fileItem->ClassType().FindProperty(name);
       if (onFolder == nullptr && onFile == nullptr) {
-        source_.Fail(key->source(),
-                     fmt::format("the items of a dir have no property '{}'", name));
+        source_.Fail(key->source(), fmt::format("the items of a dir have no property '{}'", name));
       }
       for (const TXPropInfo* made : {onFolder, onFile}) {
         if (made != nullptr && (made->Name() == "FolderName" || made->Name() == "FileName" ||
                                 made->Name() == "Data")) {
-          source_.Fail(key->source(), fmt::format("{} of the items of a dir comes from the tree",
-                                                  made->Name()));
+          source_.Fail(key->source(),
+                       fmt::format("{} of the items of a dir comes from the tree", made->Name()));
         }
       }
       if (onFolder != nullptr) SetProperty(*folderItem, *onFolder, *value, source_);

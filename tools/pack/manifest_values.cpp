@@ -132,21 +132,22 @@ class ValueSetter {
     uint64_t mask = 0;
     if (const auto* text = value_.as_string()) {
       const std::optional<uint64_t> parsed = TextToSet(type, text->get());
-      if (!parsed) Fail(fmt::format("takes members of {}, not '{}'", MemberList(type), text->get()));
+      if (!parsed)
+        Fail(fmt::format("takes members of {}, not '{}'", MemberList(type), text->get()));
       mask = *parsed;
     } else if (const auto* members = value_.as_array()) {
       for (const toml::node& member : *members) {
         const auto* name = member.as_string();
         if (name == nullptr) {
-          source_.Fail(member.source(), fmt::format("{} of {} takes {}, not {} in the array",
-                                                    p_.Name(), obj_.ClassName(), expected,
-                                                    TypeName(member)));
+          source_.Fail(member.source(),
+                       fmt::format("{} of {} takes {}, not {} in the array", p_.Name(),
+                                   obj_.ClassName(), expected, TypeName(member)));
         }
         const std::optional<int> ordinal = type.ValueOf(Trim(name->get()));
         if (!ordinal) {
-          source_.Fail(member.source(), fmt::format("{} of {} takes members of {}, not '{}'",
-                                                    p_.Name(), obj_.ClassName(), MemberList(type),
-                                                    name->get()));
+          source_.Fail(member.source(),
+                       fmt::format("{} of {} takes members of {}, not '{}'", p_.Name(),
+                                   obj_.ClassName(), MemberList(type), name->get()));
         }
         mask |= uint64_t{1} << *ordinal;
       }
@@ -182,7 +183,12 @@ class ValueSetter {
   }
 
   static TXLocalDateTime Fields(const toml::date& d, const toml::time& t) {
-    return {d.year,   d.month,  d.day, t.hour, t.minute, t.second,
+    return {d.year,
+            d.month,
+            d.day,
+            t.hour,
+            t.minute,
+            t.second,
             static_cast<int>(t.nanosecond / 1'000'000)};
   }
   static std::chrono::system_clock::time_point Moment(const toml::date& d, const toml::time& t) {
@@ -209,8 +215,9 @@ class ValueSetter {
       } else if (const auto* i = line.as_integer()) {
         list->Add(std::to_string(i->get()));
       } else {
-        source_.Fail(line.source(), fmt::format("{} of {} takes lines (strings or integers), not {}",
-                                                p_.Name(), obj_.ClassName(), TypeName(line)));
+        source_.Fail(line.source(),
+                     fmt::format("{} of {} takes lines (strings or integers), not {}", p_.Name(),
+                                 obj_.ClassName(), TypeName(line)));
       }
     }
   }
@@ -220,7 +227,8 @@ class ValueSetter {
     if (nested == nullptr || nested->ClassType().Has(cfObjectList)) {
       Fail("cannot be written in a manifest");
     }
-    if (nested->ClassType().Has(cfCollection)) return SetCollection(static_cast<TCollection&>(*nested));
+    if (nested->ClassType().Has(cfCollection))
+      return SetCollection(static_cast<TCollection&>(*nested));
     if (const auto* file = value_.as_string()) {
       auto* data = dynamic_cast<TXStreamObject*>(nested);
       if (data == nullptr) WrongType("a table");
@@ -234,7 +242,7 @@ class ValueSetter {
     const auto* table = value_.as_table();
     if (table == nullptr) {
       WrongType(dynamic_cast<TXStreamObject*>(nested) != nullptr ? "a file name or a table"
-                                                                  : "a table");
+                                                                 : "a table");
     }
     SetProperties(*nested, *table, source_);
   }
@@ -290,7 +298,10 @@ class ValueSetter {
 }  // namespace
 
 void TXManifestSource::Fail(const toml::source_region& where, std::string_view what) const {
-  throw EManifestError(fmt::format("{}:{}: {}", Name, where.begin.line, what));
+  std::string line = fmt::format("{}:{}: {}", Name, where.begin.line, what);
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  throw EManifestError(line);
 }
 
 std::filesystem::path TXManifestSource::FileOf(std::string_view name) const {

@@ -101,8 +101,9 @@ class TreeWalker {
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) Fail(link, std::strerror(errno));
     if (S_ISDIR(st.st_mode)) {
-      Fail(link, "a link to a folder (replace it by the folder, or add that folder again with "
-                 "the link's name as its destination)");
+      Fail(link,
+           "a link to a folder (replace it by the folder, or add that folder again with "
+           "the link's name as its destination)");
     }
     if (!S_ISREG(st.st_mode)) Fail(link, "a link to something that is not a file");
     AddFile(link, scriptPath, st);
@@ -116,9 +117,10 @@ class TreeWalker {
     const auto bytes = item->Data->DataStream.Bytes();
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if ((st.st_mode & 0111) != 0 && !IsProgramContent(content) && warn_) {
-      warn_(fmt::format("{}: executable here but neither an ELF program nor a \"#!\" script: it is "
-                        "installed without execute permission",
-                        path.string()));
+      warn_(
+          fmt::format("{}: executable here but neither an ELF program nor a \"#!\" script: it is "
+                      "installed without execute permission",
+                      path.string()));
     }
     Add(std::move(item));
   }
