@@ -11,26 +11,16 @@ namespace vx {
 
 std::string_view KindName(TXTypeKind kind) {
   switch (kind) {
-    case TXTypeKind::Integer:
-      return "Integer";
-    case TXTypeKind::Enumeration:
-      return "Enumeration";
-    case TXTypeKind::Set:
-      return "Set";
-    case TXTypeKind::Float:
-      return "Float";
-    case TXTypeKind::String:
-      return "String";
-    case TXTypeKind::Int64:
-      return "Int64";
-    case TXTypeKind::Object:
-      return "Object";
-    case TXTypeKind::StringList:
-      return "StringList";
-    case TXTypeKind::Stream:
-      return "Stream";
-    case TXTypeKind::Interface:
-      return "Interface";
+    case TXTypeKind::Integer: return "Integer";
+    case TXTypeKind::Enumeration: return "Enumeration";
+    case TXTypeKind::Set: return "Set";
+    case TXTypeKind::Float: return "Float";
+    case TXTypeKind::String: return "String";
+    case TXTypeKind::Int64: return "Int64";
+    case TXTypeKind::Object: return "Object";
+    case TXTypeKind::StringList: return "StringList";
+    case TXTypeKind::Stream: return "Stream";
+    case TXTypeKind::Interface: return "Interface";
   }
   return "?";
 }
@@ -41,20 +31,16 @@ bool TXPropInfo::IsDefault(const TObject& obj) const {
     case TXTypeKind::Enumeration:
     case TXTypeKind::Set:
       return default_.has_value() && GetOrdinal(obj) == *default_;
-    case TXTypeKind::Int64:
-      return GetOrdinal(obj) == 0;
-    case TXTypeKind::Float:
-      return GetFloat(obj) == 0.0;
-    case TXTypeKind::String:
-      return GetString(obj).empty();
+    case TXTypeKind::Int64: return GetOrdinal(obj) == 0;
+    case TXTypeKind::Float: return GetFloat(obj) == 0.0;
+    case TXTypeKind::String: return GetString(obj).empty();
     case TXTypeKind::StringList: {
       const auto* list = static_cast<const TStrings*>(GetObject(obj));
       return list == nullptr || list->Count() == 0;
     }
     case TXTypeKind::Object:
     case TXTypeKind::Stream:
-    case TXTypeKind::Interface:
-      return false;
+    case TXTypeKind::Interface: return false;
   }
   return false;
 }
@@ -64,27 +50,13 @@ void TXPropInfo::WrongKind(std::string_view access) const {
                          std::string(KindName(kind_)));
 }
 
-int64_t TXPropInfo::GetOrdinal(const TObject&) const {
-  WrongKind("GetOrdinal");
-}
-void TXPropInfo::SetOrdinal(TObject&, int64_t) const {
-  WrongKind("SetOrdinal");
-}
-double TXPropInfo::GetFloat(const TObject&) const {
-  WrongKind("GetFloat");
-}
-void TXPropInfo::SetFloat(TObject&, double) const {
-  WrongKind("SetFloat");
-}
-std::string TXPropInfo::GetString(const TObject&) const {
-  WrongKind("GetString");
-}
-void TXPropInfo::SetString(TObject&, const std::string&) const {
-  WrongKind("SetString");
-}
-TObject* TXPropInfo::GetObject(const TObject&) const {
-  WrongKind("GetObject");
-}
+int64_t TXPropInfo::GetOrdinal(const TObject&) const { WrongKind("GetOrdinal"); }
+void TXPropInfo::SetOrdinal(TObject&, int64_t) const { WrongKind("SetOrdinal"); }
+double TXPropInfo::GetFloat(const TObject&) const { WrongKind("GetFloat"); }
+void TXPropInfo::SetFloat(TObject&, double) const { WrongKind("SetFloat"); }
+std::string TXPropInfo::GetString(const TObject&) const { WrongKind("GetString"); }
+void TXPropInfo::SetString(TObject&, const std::string&) const { WrongKind("SetString"); }
+TObject* TXPropInfo::GetObject(const TObject&) const { WrongKind("GetObject"); }
 
 TXClass::TXClass(std::string_view name, const TXClass* parent, Factory factory, uint32_t flags,
                  const TXClass* itemClass)

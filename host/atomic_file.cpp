@@ -37,10 +37,7 @@ constexpr int kMaxLinks = 40;
 }  // namespace
 
 bool IsProgramContent(std::string_view bytes) {
-  return bytes.starts_with(
-             "\x7F"
-             "ELF") ||
-         bytes.starts_with("#!");
+  return bytes.starts_with("\177ELF") || bytes.starts_with("#!");
 }
 
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {

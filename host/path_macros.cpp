@@ -61,6 +61,17 @@ int64_t CivilDays(int year, int month, int day) {
   return era * 146097 + doe;
 }
 
+constexpr int64_t kMillisecondsPerDay = 86'400'000;
+
+// Days since 30 December 1899.
+int64_t DayNumber(const TXLocalDateTime& at) {
+  return CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
+}
+
+int64_t MillisecondOfDay(const TXLocalDateTime& at) {
+  return ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
+}
+
 // Replaces every line containing `macro` by the part before it followed by
 // `rest` of the part after it; joins with CR LF and trims the result.
 template <class RestFn>
@@ -203,19 +214,15 @@ TXLocalClock SetMacroClock(TXLocalClock clock) {
 }
 
 std::string DayStamp(const TXLocalDateTime& at) {
-  const int64_t days = CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
-  const int64_t msOfDay =
-      ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
-  const int64_t tenThousandths = msOfDay * 10000 / 86'400'000;
-  return std::to_string(days) + "." + std::to_string(tenThousandths);
+  const int64_t tenThousandths = MillisecondOfDay(at) * 10000 / kMillisecondsPerDay;
+  return std::to_string(DayNumber(at)) + "." + std::to_string(tenThousandths);
 }
 
 double DateTimeValue(const TXLocalDateTime& at) {
-  const int64_t days = CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
-  const int64_t msOfDay =
-      ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
-  const double fraction = static_cast<double>(msOfDay) / 86'400'000.0;
-  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  const auto days = static_cast<double>(DayNumber(at));
+  const double fraction =
+      static_cast<double>(MillisecondOfDay(at)) / static_cast<double>(kMillisecondsPerDay);
+  return days >= 0 ? days + fraction : days - fraction;
 }
 
 std::string ShortPathName(std::string_view path) {
