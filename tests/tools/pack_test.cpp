@@ -308,6 +308,52 @@ TEST_F(Pack, FolderTreeAsFolderAndFileItems) {
   EXPECT_EQ(fileItems, expectedFiles);
 }
 
+// The other forms a value may take: a set as its stored text, a string
+// list as one string, a collection with its own properties, literal strings,
+// and date-times read in the host's local time.
+TEST_F(Pack, OtherValueForms) {
+  dir_.Write("a.txt", "a");
+  const std::string manifest = R"([script]
+LgIDs = "9\r\n26"
+[[script.AppItems]]
+UIInfo = { LgID = 9, items = [{ Name = "Publisher", Value = 'C:\Corvessa' }] }
+CleanFolders = ["<install>logs", "<install>cache"]
+
+[[items]]
+class = "txuifileitem"
+condition = "[cdOld, cdNotReinstall]"
+Data = { DataStream = "a.txt", TimeStamp = 2025-01-10T12:00:00 }
+
+[[items]]
+class = "TXUIFileItem"
+Data = { TimeStamp = 2025-01-10T12:00:00Z }
+
+[[items]]
+class = "TXUIFileItem"
+Data = { TimeStamp = 45667 }
+)";
+  const Json dump = PackAndDump(dir_.Write("forms.toml", manifest));
+  ASSERT_TRUE(dump.contains("items"));
+  EXPECT_EQ(dump["root"]["LgIDs"], "9\r\n26\r\n");
+  const Json& app = dump["root"]["AppItems"][0];
+  EXPECT_EQ(app["UIInfo"][0]["Value"], "C:\\Corvessa");
+  EXPECT_EQ(app["CleanFolders"], "<install>logs\r\n<install>cache\r\n");
+  const Json& items = dump["items"];
+  EXPECT_EQ(items[0]["Condition"], "[cdNotReinstall,cdOld]");
+  EXPECT_EQ(items[0]["dataSha256"], test::Sha256Hex("a"));
+  EXPECT_EQ(items[0]["Data"]["TimeStamp"], "45667.5");
+  const auto utcNoon =
+      std::chrono::sys_days(std::chrono::year(2025) / 1 / 10) + std::chrono::hours(12);
+  EXPECT_DOUBLE_EQ(std::stod(items[1]["Data"]["TimeStamp"].get<std::string>()),
+                   DateTimeValue(LocalDateTime(utcNoon)));
+  EXPECT_EQ(items[2]["Data"]["TimeStamp"], "45667");
+  // The collection's own language is stored before its entries.
+  const auto r = test::RunTool("inspect " + Quoted(dir_ / "setup.dat") + " --extract Data:0:0");
+  EXPECT_NE(r.out.find(R"(<o name="UIInfo"><p name="LgID">9</p><i name="Publisher">)"),
+            std::string::npos)
+      << r.out;
+}
+
 // A mistake in a manifest, or in a tree it names, is one line naming the
 // manifest and the line, with status 1; nothing is written.
 TEST_F(Pack, MistakesAreOneLineWithFileAndLine) {
