@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -15,17 +14,6 @@
 #include "host/paths.h"
 
 namespace vx {
-
-TXLocalDateTime LocalDateTime(std::chrono::system_clock::time_point at) {
-  const auto whole = std::chrono::floor<std::chrono::seconds>(at);
-  const time_t seconds = std::chrono::system_clock::to_time_t(whole);
-  tm local{};
-  ::localtime_r(&seconds, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - whole).count();
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
-}
-
 namespace {
 
 struct Provider {
@@ -45,32 +33,12 @@ Registry& Providers() {
 }
 
 TXLocalDateTime SystemLocalTime() {
-  return LocalDateTime(std::chrono::system_clock::now());
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return LocalDateTimeOf(now);
 }
 
 std::atomic<TXLocalClock> gClock{&SystemLocalTime};
-
-// Days from 1 March of year 0 of the proleptic Gregorian calendar (the
-// usual civil-date algorithm), used for differences between dates.
-int64_t CivilDays(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yoe = year - era * 400;
-  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
-
-constexpr int64_t kMillisecondsPerDay = 86'400'000;
-
-// Days since 30 December 1899.
-int64_t DayNumber(const TXLocalDateTime& at) {
-  return CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
-}
-
-int64_t MillisecondOfDay(const TXLocalDateTime& at) {
-  return ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
-}
 
 // Replaces every line containing `macro` by the part before it followed by
 // `rest` of the part after it; joins with CR LF and trims the result.
@@ -214,15 +182,11 @@ TXLocalClock SetMacroClock(TXLocalClock clock) {
 }
 
 std::string DayStamp(const TXLocalDateTime& at) {
-  const int64_t tenThousandths = MillisecondOfDay(at) * 10000 / kMillisecondsPerDay;
-  return std::to_string(DayNumber(at)) + "." + std::to_string(tenThousandths);
-}
-
-double DateTimeValue(const TXLocalDateTime& at) {
-  const auto days = static_cast<double>(DayNumber(at));
-  const double fraction =
-      static_cast<double>(MillisecondOfDay(at)) / static_cast<double>(kMillisecondsPerDay);
-  return days >= 0 ? days + fraction : days - fraction;
+  const int64_t days = DaysSince1899(at.Year, at.Month, at.Day);
+  const int64_t msOfDay =
+      ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
+  const int64_t tenThousandths = msOfDay * 10000 / 86'400'000;
+  return std::to_string(days) + "." + std::to_string(tenThousandths);
 }
 
 std::string ShortPathName(std::string_view path) {

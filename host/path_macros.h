@@ -11,11 +11,12 @@
 // followed by "app\").
 #pragma once
 
-#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/date_time.h"
 
 namespace vx {
 
@@ -72,13 +73,7 @@ std::string ExpandPathMacros(std::string_view text);
 // text is not scanned again. Case-sensitive.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
 
-// A local date and time as "<now>" reads it.
-struct TXLocalDateTime {
-  int Year = 1899, Month = 12, Day = 30;
-  int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
-};
-// The host's local date and time at a moment.
-TXLocalDateTime LocalDateTime(std::chrono::system_clock::time_point at);
+// The clock "<now>" reads.
 using TXLocalClock = TXLocalDateTime (*)();
 
 // Replaces the clock "<now>" reads; nullptr restores the system's local
@@ -88,11 +83,6 @@ TXLocalClock SetMacroClock(TXLocalClock clock);
 // Days since 30 December 1899, ".", and the ten-thousandths of the day
 // (truncated, no leading zeros): 10 January 2025 12:00 gives "45667.5000".
 std::string DayStamp(const TXLocalDateTime& at);
-// The date-time value scripts store (a file's TimeStamp): days since 30
-// December 1899, the time of day as the fraction; before that day the
-// fraction still counts forward from the day's start (-1.25 is 29 December
-// 1899, 6:00).
-double DateTimeValue(const TXLocalDateTime& at);
 
 // The short form of a path. Linux has no separate short names, so an
 // existing path is its own short form; a path that does not exist has none

@@ -94,6 +94,8 @@ class TXUIFolderItem : public TXUICustomItem {
   std::string FolderName;
 
   void Prepare() override { ExpandPathFields({&FolderName}); }
+  // Creates the folder with every missing folder above it.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return FolderName; }
 
   static void Describe(ClassBuilder<TXUIFolderItem>& c) {
@@ -103,6 +105,9 @@ class TXUIFolderItem : public TXUICustomItem {
 
 class TXUIDelFolderItem : public TXUIFolderItem {
   VX_CLASS(TXUIDelFolderItem, TXUIFolderItem)
+ public:
+  // Removes the folder when it is empty.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // Single files.
@@ -133,6 +138,8 @@ class TXUIFileItem : public TXUICustomFileItem {
     Data = New<TXStreamObject>();
   }
   void SetStoreData(bool value) override { Data->SetStoreData(value); }
+  // Writes Data's content, with its time stamp as modification time.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIFileItem>& c) {
     c.Property("Options", &TXUIFileItem::Options);
@@ -151,6 +158,8 @@ class TXUITextFileItem : public TXUICustomFileItem {
   std::string Text;
 
   bool AssignFrom(const TPersistent* source) override;
+  // Writes Text.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUITextFileItem>& c) {
     c.Property("TextName", &TXUITextFileItem::TextName);
@@ -168,6 +177,8 @@ class TXUICopyFileItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&SourceName});
   }
+  // Copies SourceName to FileName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUICopyFileItem>& c) {
     c.Property("SourceName", &TXUICopyFileItem::SourceName);
@@ -177,6 +188,8 @@ class TXUICopyFileItem : public TXUICustomFileItem {
 
 class TXUIDelFileItem : public TXUICustomFileItem {
   VX_CLASS(TXUIDelFileItem, TXUICustomFileItem)
+ public:
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIRenameFileItem : public TXUICustomFileItem {
@@ -189,6 +202,8 @@ class TXUIRenameFileItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&SourceName});
   }
+  // Moves SourceName to FileName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRenameFileItem>& c) {
     c.Property("SourceName", &TXUIRenameFileItem::SourceName);
@@ -248,6 +263,8 @@ class TXUICopyFilesItem : public TXUICustomFilesItem {
     ExpandPathFields({&SourceFolder});
   }
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Copies the files of SourceFolder that match Filter into FolderName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUICopyFilesItem>& c) {
     c.Property("SourceFolder", &TXUICopyFilesItem::SourceFolder);
@@ -259,6 +276,8 @@ class TXUIDelFilesItem : public TXUICustomFilesItem {
   VX_CLASS(TXUIDelFilesItem, TXUICustomFilesItem)
  public:
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Deletes the files of FolderName that match Filter.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIRenameFilesItem : public TXUICustomFilesItem {
@@ -268,6 +287,9 @@ class TXUIRenameFilesItem : public TXUICustomFilesItem {
   TXUIFileOptions Options = optfNone;
 
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Gives the files matching each line of SourceFilter the extension of the
+  // same line of Filter.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRenameFilesItem>& c) {
     c.Property("SourceFilter", &TXUIRenameFilesItem::SourceFilter);

@@ -12,10 +12,6 @@ namespace vx {
 
 namespace {
 
-// The language file's word holding its language identifier, and the one
-// holding its ISO name.
-constexpr uint32_t kWordLanguageIso = 2;
-
 template <class T, class... A>
 XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {
   return XRef<IXHTTPParamsWriter>(New<T>(std::forward<A>(args)...).release());

@@ -19,6 +19,7 @@
 #include "core/error.h"
 #include "host/host_app.h"
 #include "host/host_system.h"
+#include "install/engine_macros.h"
 #include "install/script.h"
 #include "install/script_filer.h"
 #include "persist/persist_classes.h"
@@ -70,6 +71,7 @@ int Check(const Arguments& a) {
   script->DistributeItems();
   TXHostSystem host(TXHostFolders::Leave);
   TXHostApp app;
+  const TXEngineMacros engine;
   fmt::print("{}", CheckReport(*script, {a.folder, a.group}));
   return 0;
 }

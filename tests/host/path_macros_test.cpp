@@ -117,26 +117,6 @@ TEST(DayStamp, CountsDaysAndTenThousandthsSinceTheEpoch) {
   for (const auto& c : cases) EXPECT_EQ(DayStamp(c.at), c.expected);
 }
 
-TEST(DateTimeValue, DaysWithTheTimeOfDayAsFraction) {
-  const struct {
-    TXLocalDateTime at;
-    double expected;
-  } cases[] = {
-      {{2025, 1, 10, 12, 0, 0, 0}, 45667.5},
-      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-      {{1900, 3, 1, 6, 0, 0, 0}, 61.25},
-      {{1899, 12, 29, 6, 0, 0, 0}, -1.25},  // the fraction counts forward from the day's start
-      {{2024, 2, 29, 0, 0, 1, 500}, 45351.0 + 1.5 / 86400},
-  };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(DateTimeValue(c.at), c.expected);
-  // A moment read back in local time gives the same fields, milliseconds included.
-  const auto moment =
-      std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
-  const TXLocalDateTime local = LocalDateTime(moment);
-  EXPECT_EQ(local.Millisecond, 250);
-  EXPECT_EQ(local.Year, 2023);
-}
-
 TEST(DayStamp, NowReadsTheInjectedClock) {
   const TXLocalClock previous =
       SetMacroClock([] { return TXLocalDateTime{2025, 1, 10, 12, 0, 0, 0}; });

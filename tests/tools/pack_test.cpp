@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,9 +20,15 @@
 #include "core/class_info.h"
 #include "core/collection.h"
 #include "core/enum_info.h"
-#include "host/path_macros.h"
+#include "core/error.h"
+#include "host/date_time.h"
+#include "host/file_layer.h"
+#include "host/file_version.h"
+#include "install/engine_macros.h"
 #include "install/items.h"
+#include "install/run_context.h"
 #include "install/script.h"
+#include "install/script_filer.h"
 #include "persist/persist_classes.h"
 #include "persist/xml_object_document.h"
 #include "run_tool.h"
@@ -215,56 +222,72 @@ std::string ScriptPath(const std::string& relative) {
 
 // A tree of 1 000 files in nested folders, with an empty folder, a stamped
 // ELF program, a "#!" script, a file that may be executed but is no program,
-// and a link to a file of the tree: every folder becomes a folder item and
-// every file a file item with the source's content, version and time.
-TEST_F(Pack, FolderTreeAsFolderAndFileItems) {
-  const fs::path tree = dir_ / "tree";
-  std::set<std::string> folders{"", "bin", "links", "empty", "d0/s0/deep/er"};
-  for (int a = 0; a < 6; ++a) {
-    folders.insert(fmt::format("d{}", a));
-    for (int b = 0; b < 6; ++b) folders.insert(fmt::format("d{}/s{}", a, b));
-  }
-  for (const std::string& folder : folders) fs::create_directories(tree / folder);
-  const std::vector<std::string> homes(folders.begin(), folders.end());
-  std::map<std::string, std::string> files;  // relative path → content
-  uint32_t seed = 23;
-  const auto next = [&seed] { return (seed = seed * 1103515245U + 12345U) >> 8; };
-  for (int i = 0; i < 996; ++i) {
-    const std::string& home = homes[static_cast<size_t>(i) % homes.size()];
-    const std::string path = (home.empty() ? "" : home + "/") + fmt::format("f{:03}.bin", i);
-    std::string content(i % 50 == 0 ? 0 : next() % 3000, '\0');
-    for (char& c : content) c = static_cast<char>(next());
-    dir_.Write("tree/" + path, content);
-    files[path] = content;
-  }
-  fs::copy_file("/bin/true", tree / "bin/program");
-  ASSERT_EQ(test::RunTool("stamp-version " + Quoted(tree / "bin/program") + " 1.2.3.4").status, 0);
-  files["bin/program"] = test::ReadFile(tree / "bin/program");
-  files["bin/run.sh"] = "#!/bin/sh\necho run\n";
-  files["bin/tool.bat"] = "echo no program here\r\n";
-  for (const char* name : {"bin/run.sh", "bin/tool.bat"}) {
-    dir_.Write(std::string("tree/") + name, files[name]);
-    fs::permissions(tree / name, fs::perms(0755));
-  }
-  fs::create_symlink("../bin/run.sh", tree / "links/run");
-  files["links/run"] = files["bin/run.sh"];
-  const timespec written[2] = {{1'700'000'000, 250'000'000}, {1'700'000'000, 250'000'000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "bin/run.sh").c_str(), written, 0), 0);
-  ASSERT_EQ(files.size(), 1000U);
+// and a link to a file of the tree, packed with --dir.
+class PackTree : public Pack {
+ protected:
+  static constexpr timespec kWritten{1'700'000'000, 250'000'000};
 
-  const fs::path manifest = dir_.Write("tree.toml", "[script]\nTitle = \"Tree\"\n");
-  const fs::path out = dir_ / "tree.dat";
-  const auto packed = test::RunTool("pack " + Quoted(manifest) + " -o " + Quoted(out) + " --dir " +
-                                        Quoted(tree) + " --to '<install>app'",
-                                    true);
-  ASSERT_EQ(packed.status, 0) << packed.out;
+  void SetUp() override {
+    folders_ = {"", "bin", "links", "empty", "d0/s0/deep/er"};
+    for (int a = 0; a < 6; ++a) {
+      folders_.insert(fmt::format("d{}", a));
+      for (int b = 0; b < 6; ++b) folders_.insert(fmt::format("d{}/s{}", a, b));
+    }
+    for (const std::string& folder : std::set(folders_)) {
+      fs::create_directories(tree_ / folder);
+      for (fs::path p = folder; !p.empty(); p = p.parent_path()) folders_.insert(p);
+    }
+    const std::vector<std::string> homes(folders_.begin(), folders_.end());
+    uint32_t seed = 23;
+    const auto next = [&seed] { return (seed = seed * 1103515245U + 12345U) >> 8; };
+    for (int i = 0; i < 996; ++i) {
+      const std::string& home = homes[static_cast<size_t>(i) % homes.size()];
+      const std::string path = (home.empty() ? "" : home + "/") + fmt::format("f{:03}.bin", i);
+      std::string content(i % 50 == 0 ? 0 : next() % 3000, '\0');
+      for (char& c : content) c = static_cast<char>(next());
+      dir_.Write("tree/" + path, content);
+      files_[path] = content;
+    }
+    fs::copy_file("/bin/true", tree_ / "bin/program");
+    ASSERT_EQ(test::RunTool("stamp-version " + Quoted(tree_ / "bin/program") + " 1.2.3.4").status,
+              0);
+    files_["bin/program"] = test::ReadFile(tree_ / "bin/program");
+    files_["bin/run.sh"] = "#!/bin/sh\necho run\n";
+    files_["bin/tool.bat"] = "echo no program here\r\n";
+    for (const char* name : {"bin/run.sh", "bin/tool.bat"}) {
+      dir_.Write(std::string("tree/") + name, files_[name]);
+      fs::permissions(tree_ / name, fs::perms(0755));
+    }
+    fs::create_symlink("../bin/run.sh", tree_ / "links/run");
+    files_["links/run"] = files_["bin/run.sh"];
+    const timespec times[2] = {kWritten, kWritten};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tree_ / "bin/run.sh").c_str(), times, 0), 0);
+    ASSERT_EQ(files_.size(), 1000U);
+
+    const fs::path manifest = dir_.Write("tree.toml", "[script]\nTitle = \"Tree\"\n");
+    packed_ = test::RunTool("pack " + Quoted(manifest) + " -o " + Quoted(out_) + " --dir " +
+                                Quoted(tree_) + " --to '<install>app'",
+                            true);
+    ASSERT_EQ(packed_.status, 0) << packed_.out;
+  }
+
+  const fs::path tree_ = dir_ / "tree";
+  const fs::path out_ = dir_ / "tree.dat";
+  std::set<std::string> folders_;             // relative to the tree
+  std::map<std::string, std::string> files_;  // relative path → content
+  test::ToolResult packed_;
+};
+
+// Every folder becomes a folder item and every file a file item with the
+// source's content, version and time, each after its folder's item.
+TEST_F(PackTree, EveryFileWithItsContent) {
   // One warning: the executable that is no program loses its permission.
-  EXPECT_EQ(std::count(packed.out.begin(), packed.out.end(), '\n'), 2) << packed.out;
-  EXPECT_NE(packed.out.find("warning: " + (tree / "bin/tool.bat").string() + ": executable"),
+  EXPECT_EQ(std::count(packed_.out.begin(), packed_.out.end(), '\n'), 2) << packed_.out;
+  EXPECT_NE(packed_.out.find("warning: " + (tree_ / "bin/tool.bat").string() + ": executable"),
             std::string::npos)
-      << packed.out;
+      << packed_.out;
 
-  const auto dumped = test::RunTool("script dump " + Quoted(out));
+  const auto dumped = test::RunTool("script dump " + Quoted(out_));
   ASSERT_EQ(dumped.status, 0);
   const Json items = Json::parse(dumped.out)["items"];
   std::set<std::string> folderItems;
@@ -286,26 +309,71 @@ TEST_F(Pack, FolderTreeAsFolderAndFileItems) {
     const Json& data = item["Data"];
     std::string relative = name.substr(ScriptPath("").size() + 1);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    EXPECT_EQ(data["Size"], std::to_string(files.at(relative).size())) << name;
+    EXPECT_EQ(data["Size"], std::to_string(files_.at(relative).size())) << name;
     EXPECT_EQ(data["Version"], name == ScriptPath("bin/program") ? "1.2.3.4" : "") << name;
     if (name == ScriptPath("bin/run.sh")) {
-      const auto moment =
-          std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
       EXPECT_NEAR(std::stod(data["TimeStamp"].get<std::string>()),
-                  DateTimeValue(LocalDateTime(moment)), 1e-9);
+                  EncodeDateTime(LocalDateTimeOf(kWritten)), 1e-9);
     }
   }
   EXPECT_EQ(items[0]["FolderName"], ScriptPath(""));
-  std::set<std::string> expectedFolders{ScriptPath("")};
-  for (const std::string& folder : folders) {
-    for (fs::path p = folder; !p.empty(); p = p.parent_path())
-      expectedFolders.insert(ScriptPath(p));
-  }
+  std::set<std::string> expectedFolders;
+  for (const std::string& folder : folders_) expectedFolders.insert(ScriptPath(folder));
   EXPECT_EQ(folderItems, expectedFolders);
   std::map<std::string, std::string> expectedFiles;
-  for (const auto& [path, content] : files)
+  for (const auto& [path, content] : files_)
     expectedFiles[ScriptPath(path)] = test::Sha256Hex(content);
   EXPECT_EQ(fileItems, expectedFiles);
+}
+
+// The packed items, run, install the same tree: every folder, every file with
+// its content and its time (to the two seconds a DOS time keeps), programs
+// executable and nothing else.
+TEST_F(PackTree, InstallsBackAsTheSameTree) {
+  auto script = New<TXInstall>();
+  ASSERT_TRUE(LoadObjectFromFile<TXInstallFiler>(*script, 0, out_));
+  test::TempDir target;
+  RunContext().Reset();
+  RunContext().InstallFolder = target.Path().string() + "/";
+  {
+    const TXEngineMacros engine;
+    for (int i = 0; i < script->Items.Count(); ++i) {
+      TXUICustomItem& item = script->Items.Items(i);
+      item.Prepare();
+      std::unique_ptr<TXUICustomItem> inverse;
+      ASSERT_TRUE(item.Execute(inverse)) << item.GetTargetName() << ": " << LastErrorText();
+      EXPECT_NE(inverse, nullptr) << item.GetTargetName();
+    }
+  }
+  RunContext().Reset();
+  const fs::path installed = target / "app";
+  std::set<std::string> folders{""};
+  size_t fileCount = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(installed)) {
+    const std::string path = fs::relative(entry.path(), installed).generic_string();
+    SCOPED_TRACE(path);
+    if (entry.is_directory()) {
+      folders.insert(path);
+      continue;
+    }
+    ASSERT_TRUE(entry.is_regular_file() && !entry.is_symlink());
+    ++fileCount;
+    ASSERT_TRUE(files_.contains(path));
+    const std::string& content = files_.at(path);
+    EXPECT_TRUE(test::ReadFile(entry.path()) == content);
+    struct stat source {
+    }, copy{};
+    ASSERT_EQ(::stat((tree_ / path).c_str(), &source), 0);
+    ASSERT_EQ(::lstat(entry.path().c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 0777, IsProgramContent(content) ? 0755U : 0644U);
+    EXPECT_LE(std::abs(copy.st_mtim.tv_sec - source.st_mtim.tv_sec), 2);
+  }
+  EXPECT_EQ(fileCount, files_.size());
+  EXPECT_EQ(folders, folders_);
+  // The stamped program runs where it was installed and keeps its version.
+  EXPECT_EQ(std::system(Quoted(installed / "bin/program").c_str()), 0);
+  EXPECT_EQ(std::system((Quoted(installed / "links/run") + " >/dev/null").c_str()), 0);
+  EXPECT_EQ(FileVersion((installed / "bin/program").string()).ToText(), "1.2.3.4");
 }
 
 // The other forms a value may take: a set as its stored text, a string
@@ -342,10 +410,9 @@ Data = { TimeStamp = 45667 }
   EXPECT_EQ(items[0]["Condition"], "[cdNotReinstall,cdOld]");
   EXPECT_EQ(items[0]["dataSha256"], test::Sha256Hex("a"));
   EXPECT_EQ(items[0]["Data"]["TimeStamp"], "45667.5");
-  const auto utcNoon =
-      std::chrono::sys_days(std::chrono::year(2025) / 1 / 10) + std::chrono::hours(12);
+  const timespec utcNoon{1'736'510'400, 0};  // 10 January 2025, 12:00 UTC
   EXPECT_DOUBLE_EQ(std::stod(items[1]["Data"]["TimeStamp"].get<std::string>()),
-                   DateTimeValue(LocalDateTime(utcNoon)));
+                   EncodeDateTime(LocalDateTimeOf(utcNoon)));
   EXPECT_EQ(items[2]["Data"]["TimeStamp"], "45667");
   // The collection's own language is stored before its entries.
   const auto r = test::RunTool("inspect " + Quoted(dir_ / "setup.dat") + " --extract Data:0:0");
@@ -482,6 +549,18 @@ TEST_F(Pack, DemoManifest) {
                        "Software\\Corvessa\n"),
             std::string::npos)
       << r.out;
+  // Targets and application fields expanded for the folder and group given.
+  for (const char* line : {
+           "\n  launch      /srv/Demo/corvessa\n",
+           "\n5   TXUIFileItem              isFile    [cdAlways]  0          0     "
+           "/srv/Demo/corvessa\n",
+           "\n8   TXUIFileItem              isFile    [cdAlways]  0          0     "
+           "/srv/Demo/doc\\changes.txt\n",
+           "\n12  TXUIIconItem              isIcon    [cdAlways]  0          0     "
+           "Demo Group\\Corvessa.lnk\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
   // Install data that does not load is refused.
   const auto refused =
       test::RunTool("pack --check " + Quoted(demo / "manifest.toml"), true, sandbox);

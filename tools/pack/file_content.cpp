@@ -1,14 +1,13 @@
 #include "tools/pack/file_content.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
 #include <fmt/core.h>
 
+#include "host/date_time.h"
 #include "host/file_version.h"
-#include "host/path_macros.h"
 #include "persist/stream_object.h"
 
 namespace vx::tools {
@@ -31,10 +30,7 @@ void LoadFileContent(TXStreamObject& data, const std::filesystem::path& file) {
   }
   const VersionRecord version = VersionFromBytes(data.DataStream.Bytes());
   data.Version = version.IsZero() ? std::string() : version.ToText();
-  using namespace std::chrono;
-  const system_clock::time_point written(duration_cast<system_clock::duration>(
-      seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
-  data.TimeStamp = DateTimeValue(LocalDateTime(written));
+  data.TimeStamp = EncodeDateTime(LocalDateTimeOf(st.st_mtim));
 }
 
 }  // namespace vx::tools

@@ -1,7 +1,6 @@
 #include "tools/pack/manifest_values.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "core/collection.h"
 #include "core/string_list.h"
 #include "core/strings.h"
-#include "host/path_macros.h"
+#include "host/date_time.h"
 #include "persist/file_stream.h"
 #include "persist/stream_object.h"
 #include "tools/pack/file_content.h"
@@ -44,6 +43,9 @@ std::string_view TypeName(const toml::node& value) {
       return "nothing";
   }
 }
+
+// 1 January 1970 as a day since 30 December 1899.
+constexpr int64_t kUnixEpochDay = 25'569;
 
 // The member names of an enumeration, for messages.
 std::string MemberList(const TXEnumType& type) {
@@ -168,7 +170,7 @@ class ValueSetter {
       const toml::date_time& v = dt->get();
       if (v.offset) {
         // A moment given with its offset: read on the host's clock.
-        at = LocalDateTime(Moment(v.date, v.time) - std::chrono::minutes(v.offset->minutes));
+        at = LocalDateTimeOf(Moment(v.date, v.time, v.offset->minutes));
       } else {
         at = Fields(v.date, v.time);
       }
@@ -179,7 +181,7 @@ class ValueSetter {
     } else {
       WrongType("a number or a date-time");
     }
-    p_.SetFloat(obj_, DateTimeValue(at));
+    p_.SetFloat(obj_, EncodeDateTime(at));
   }
 
   static TXLocalDateTime Fields(const toml::date& d, const toml::time& t) {
@@ -191,12 +193,10 @@ class ValueSetter {
             t.second,
             static_cast<int>(t.nanosecond / 1'000'000)};
   }
-  static std::chrono::system_clock::time_point Moment(const toml::date& d, const toml::time& t) {
-    using namespace std::chrono;
-    const sys_days midnight = year_month_day(year(d.year), month(d.month), day(d.day));
-    return time_point_cast<system_clock::duration>(midnight + hours(t.hour) + minutes(t.minute) +
-                                                   seconds(t.second) +
-                                                   milliseconds(t.nanosecond / 1'000'000));
+  static timespec Moment(const toml::date& d, const toml::time& t, int offsetMinutes) {
+    const int64_t seconds = (DaysSince1899(d.year, d.month, d.day) - kUnixEpochDay) * 86'400 +
+                            (t.hour * 60 + t.minute - offsetMinutes) * 60 + t.second;
+    return {static_cast<time_t>(seconds), static_cast<long>(t.nanosecond)};
   }
 
   void SetStringList() {

@@ -12,7 +12,7 @@
 
 #include <fmt/core.h>
 
-#include "host/atomic_file.h"
+#include "host/file_layer.h"
 #include "install/items.h"
 #include "install/script.h"
 #include "tools/pack/file_content.h"
