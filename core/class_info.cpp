@@ -144,4 +144,13 @@ const TXClass& GetClass(std::string_view name) {
   return *cls;
 }
 
+std::vector<const TXClass*> RegisteredClasses() {
+  ClassRegistry& r = Registry();
+  std::lock_guard guard(r.lock);
+  std::vector<const TXClass*> classes;
+  classes.reserve(r.byName.size());
+  for (const auto& [name, cls] : r.byName) classes.push_back(cls);
+  return classes;
+}
+
 }  // namespace vx

@@ -182,6 +182,8 @@ void UnregisterClass(const TXClass& cls);
 const TXClass* FindClass(std::string_view name);
 // Like FindClass, but an unregistered name throws EClassNotFound.
 const TXClass& GetClass(std::string_view name);
+// Every registered class, ordered by name ignoring case.
+std::vector<const TXClass*> RegisteredClasses();
 
 class EClassNotFound : public std::runtime_error {
  public:

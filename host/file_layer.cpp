@@ -48,13 +48,6 @@ bool Check(bool ok, std::string_view path) {
   return ok;
 }
 
-bool StartsLikeProgram(std::string_view bytes) {
-  return bytes.starts_with(
-             "\x7F"
-             "ELF") ||
-         bytes.starts_with("#!");
-}
-
 bool CopyContent(int from, int to) {
   // The kernel copies (or shares extents) when it can; otherwise, or across
   // file systems on older kernels, the bytes go through a buffer.
@@ -186,7 +179,7 @@ class TXHostFileLayer final : public IXFileLayer {
     if (!file) return false;
     std::optional<mode_t> mode;
     struct stat st {};
-    if (::stat(file->c_str(), &st) != 0) mode = StartsLikeProgram(bytes) ? 0755 : 0644;
+    if (::stat(file->c_str(), &st) != 0) mode = IsProgramContent(bytes) ? 0755 : 0644;
     return Check(WriteFileAtomically(*file, bytes, mode), path);
   }
 
@@ -332,6 +325,10 @@ const TXFileFailure& LastFileFailure() {
 void SetFileFailure(int code, std::string text) {
   gFailure.Code = code;
   gFailure.Text = std::move(text);
+}
+
+bool IsProgramContent(std::string_view bytes) {
+  return bytes.starts_with("\177ELF") || bytes.starts_with("#!");
 }
 
 bool MatchesFileMask(std::string_view name, std::string_view mask) {

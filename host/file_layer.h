@@ -90,6 +90,11 @@ const TXFileFailure& LastFileFailure();
 // Records a failure for this thread; what layers call when they fail.
 void SetFileFailure(int code, std::string text);
 
+// Whether `bytes` are a program this host can start: an ELF image or a
+// script naming its interpreter ("#!"). WriteFile gives a new file of such
+// bytes mode 0755, since install data carries no permission bits.
+bool IsProgramContent(std::string_view bytes);
+
 // Whether a file name matches a Windows mask: "*" any run of characters,
 // "?" exactly one, everything else itself without regard to case (Unicode
 // simple case folding). A mask ending in ".*" also matches the name without

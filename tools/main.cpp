@@ -12,6 +12,7 @@
 #include "tools/inspect_command.h"
 #include "tools/install_command.h"
 #include "tools/lang_command.h"
+#include "tools/pack_command.h"
 #include "tools/reg_command.h"
 #include "tools/script_command.h"
 #include "tools/serve_command.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   AddInspectCommand(tool);
   AddInstallCommand(tool);
   AddLangCommand(tool);
+  AddPackCommand(tool);
   AddScriptCommand(tool);
   AddServeCommand(tool);
   AddUninstallCommands(tool);
