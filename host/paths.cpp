@@ -50,4 +50,10 @@ std::string WithTrailingDelim(const std::filesystem::path& path) {
   return text;
 }
 
+std::string IncludeTrailingDelim(std::string_view path) {
+  std::string text(path);
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += kPathDelim;
+  return text;
+}
+
 }  // namespace vx

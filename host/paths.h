@@ -38,4 +38,9 @@ std::filesystem::path HostPathFromScript(std::string_view path);
 // The path's text with exactly one trailing "/" (an empty path stays empty).
 std::string WithTrailingDelim(const std::filesystem::path& path);
 
+// A script path's text ending with a delimiter: "/" is appended unless it
+// already ends with "/" or "\". An empty text stays empty, so that a missing
+// folder never turns into the root.
+std::string IncludeTrailingDelim(std::string_view path);
+
 }  // namespace vx

@@ -14,12 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/words.h"  // kWordLanguageID: the word holding the language's LgID
+
 namespace vx {
 
 class TStream;
-
-// The identifier under which a word table holds its language's LgID.
-inline constexpr uint32_t kWordLanguageID = 1;
 
 // The project's one digit alphabet: a digit's value is its position, "0" to
 // "9" for 0 to 9 and "A" to "Z" for 10 to 35. Word values use it with base

@@ -12,10 +12,6 @@ namespace vx {
 
 namespace {
 
-// The language file's word holding its language identifier, and the one
-// holding its ISO name.
-constexpr uint32_t kWordLanguageIso = 2;
-
 template <class T, class... A>
 XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {
   return XRef<IXHTTPParamsWriter>(New<T>(std::forward<A>(args)...).release());
@@ -26,7 +22,7 @@ XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {
 IXHTTPParamsWriter& TXCustomHTTPParamsWriter::AddLocale() {
   const TXLg* lg = TXLg::Current();
   Add("lg", fmt::format("{:04x}", lg != nullptr ? lg->LanguageID() : 0));
-  Add("lgiso", lg != nullptr ? lg->GetText(kWordLanguageIso) : std::string());
+  Add("lgiso", LgText(kWordLanguageIso));
   // The user's language comes from the host's locale service; before it has
   // started, from the process locale directly.
   std::optional<TXHostLocale> own;
