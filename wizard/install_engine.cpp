@@ -1,0 +1,174 @@
+#include "wizard/install_engine.h"
+
+#include <exception>
+
+#include "core/strings.h"
+#include "host/file_version.h"
+#include "host/host_log.h"
+#include "host/path_macros.h"
+#include "host/paths.h"
+#include "host/restart.h"
+#include "host/shell.h"
+#include "install/run_context.h"
+#include "install/script_filer.h"
+#include "net/protocol.h"
+#include "wizard/main_window.h"
+#include "wizard/view_gear.h"
+
+namespace vx {
+
+namespace {
+
+// The folder a script is installed into: the installed copy's, else the
+// script's default.
+std::string ProposedFolder(const TXInstall& script) {
+  const TXRunContext& context = RunContext();
+  if (!context.ReinstallFolder.empty()) return IncludeTrailingDelim(context.ReinstallFolder);
+  return IncludeTrailingDelim(ExpandPathMacros(script.DefaultFolderName));
+}
+
+// The part of a path behind its last delimiter.
+std::string FileNamePart(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+TXObject* TXInstallWizardEngine::Initialize() {
+  TXEngine::Initialize();
+  Script = New<TXInstall>();
+  Params = std::make_unique<TNxParams>();
+  return this;
+}
+
+TXInstallWizardEngine::~TXInstallWizardEngine() {
+  // The gears, the page states and the pages' logic go first: they are
+  // subscribed to the engine and to the main window.
+  ViewGear.reset();
+}
+
+void TXInstallWizardEngine::Reset() {
+  Script = New<TXInstall>();
+  ChosenItems.clear();
+  RunContext().Reset();
+  Cancellable = true;
+  ResultSubtitle.clear();
+  ResultTitle.clear();
+  ResultLink.clear();
+  LaunchProgram = false;
+  Finished = false;
+  Notify(*MakeNotification<TXInstallInitAspect>());
+}
+
+bool TXInstallWizardEngine::LoadScript(TStream& stream) {
+  Script = New<TXInstall>();
+  if (!vx::LoadScript(*Script, stream)) return false;
+  TXRunContext& context = RunContext();
+  context.InstallFolder = ProposedFolder(*Script);
+  if (!Script->DefaultGroupName.empty()) {
+    context.GroupName = Script->DefaultGroupName;
+    context.CreateDesktopShortcut = Script->optShowCreateDesktopShortcut;
+  }
+  SelectComponentsByLanguage();
+  return true;
+}
+
+bool TXInstallWizardEngine::MergeScript(TStream& stream) {
+  if (!vx::MergeScript(*Script, stream)) return false;
+  SelectComponentsByLanguage();
+  return true;
+}
+
+bool TXInstallWizardEngine::IsInstalledVersionCurrent(TStream* stream, std::string_view version) {
+  if (stream == nullptr || !FindVersions) return false;
+  try {
+    auto script = New<TXInstall>();
+    if (!vx::LoadScript(*script, *stream)) return false;
+    TXRunContext& context = RunContext();
+    context.ReinstallFolder.clear();
+    context.InstallFolder = ProposedFolder(*script);
+    context.GroupName = script->DefaultGroupName;
+    context.SelectedComponents = TXComponentSet{0};
+    FindVersions(*script);
+    if (context.ReinstallFolder.empty() || script->AppItems.Count() == 0) return false;
+    const std::string program = IncludeTrailingDelim(context.ReinstallFolder) +
+                                FileNamePart(ExpandPathMacros(script->AppItems.Items(0).Launch));
+    std::error_code ec;
+    const VersionRecord installed = FileVersion(program, ec);
+    return !ec && installed == VersionRecord::FromText(version);
+  } catch (const std::exception& e) {
+    HostLog(std::string("installed version check: ") + e.what());
+    return false;
+  }
+}
+
+void TXInstallWizardEngine::SelectComponentsByLanguage() {
+  TXRunContext& context = RunContext();
+  context.SelectedComponents = TXComponentSet{0};
+  for (const TXUICustomItem* item : Script->ComponentItems()) {
+    const auto* component = dynamic_cast<const TXUIComponentItem*>(item);
+    if (component == nullptr) continue;
+    if (component->LgID == 0 || (context.CurrentLgID >= 0 &&
+                                 component->LgID == static_cast<uint32_t>(context.CurrentLgID))) {
+      context.SelectedComponents.Include(component->Idx);
+    }
+  }
+}
+
+bool TXInstallWizardEngine::HasComponentsChoice() const {
+  const int apps = Script->AppItems.Count();
+  return apps > 1 || (apps == 1 && !Script->ComponentItems().empty());
+}
+
+std::string TXInstallWizardEngine::PickLocalizedText(std::string_view name,
+                                                     std::string_view text) const {
+  return vx::PickLocalizedText(name, text, static_cast<uint32_t>(CurrentLgID()));
+}
+
+void TXInstallWizardEngine::SetCurrentLgID(int32_t id) {
+  RunContext().CurrentLgID = id;
+}
+
+int32_t TXInstallWizardEngine::CurrentLgID() const {
+  return RunContext().CurrentLgID;
+}
+
+void TXInstallWizardEngine::Finish() {
+  if (!Finished) return;
+  if (!ResultLink.empty()) OpenDocument(ResultLink);
+  if (!LaunchProgram || Script->AppItems.Count() == 0) return;
+  const TXUIAppItem& app = Script->AppItems.Items(0);
+  if (app.Launch.empty()) return;
+  ShellExecuteVerb(app.LaunchOperation, ExpandPathMacros(app.Launch), {},
+                   ExpandPathMacros(app.LaunchParams));
+}
+
+bool TXInstallWizardEngine::WrittenByRestart() const {
+  return Params->HasParam("mode") && Params->HasParam("lg");
+}
+
+void TXInstallWizardEngine::ReadCommandLine() {
+  if (!WrittenByRestart()) return;
+  Typical = Params->GetParam("mode") == "t";
+  const std::optional<int64_t> lg = ParseInt64(Params->GetParam("lg"));
+  SetCurrentLgID(lg && *lg >= INT32_MIN && *lg <= INT32_MAX ? static_cast<int32_t>(*lg)
+                                                            : static_cast<int32_t>(kDefaultLgID));
+  if (Params->HasParam("d")) RemoveRestartBackup(Params->GetParam("d"));
+}
+
+void TXInstallWizardEngine::AttachMainWindow(IXInstallMainWindow& window) {
+  MainWindow = &window;
+  window.GetObservable().SetOwner(this);
+}
+
+void TXInstallWizardEngine::Terminate() {
+  MessageLoop().PostQuit(0);
+}
+
+void TXInstallWizardEngine::PostToView(const XRef<IXNotification>& notification) {
+  if (!ViewGear) throw EInvalidOperation("the wizard has no view gear");
+  ViewGear->PostNotification(notification);
+}
+
+}  // namespace vx
