@@ -12,12 +12,20 @@ namespace {
 struct Registry {
   std::mutex lock;
   bool alive = true;
-  TXErrorData data;
+  TXErrorData data;  // the main record, shared by every thread without one of its own
 };
 
 Registry& TheRegistry() {
   static Registry registry;
   return registry;
+}
+
+// The calling thread's own record while a TXThreadErrorRecord lives on it.
+thread_local TXErrorData* tOwnRecord = nullptr;
+
+// The record the calling thread uses. Called with the lock held.
+TXErrorData& Record(Registry& r) {
+  return tOwnRecord != nullptr ? *tOwnRecord : r.data;
 }
 
 bool InRange(int32_t code) {
@@ -33,38 +41,44 @@ bool MarkAndSelect(TXErrorData& d, int32_t code) {
   return raise.test(0) || raise.test(kErrUnspecified);
 }
 
+// Writes the record; answers whether the raise set selects the code.
+bool Write(TXErrorData& d, int32_t code, int32_t subCode, std::string_view text) {
+  d.Code = code;
+  d.SubCode = subCode;
+  d.Text.assign(text);
+  return code != 0 && MarkAndSelect(d, code);
+}
+
 }  // namespace
 
 void ClearError() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  r.data.Code = 0;
-  r.data.SubCode = 0;
-  r.data.Text.clear();
+  Write(Record(r), 0, 0, {});
 }
 
 int32_t LastErrorCode() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  return r.alive ? r.data.Code : kErrUnspecified;
+  return r.alive ? Record(r).Code : kErrUnspecified;
 }
 
 int32_t LastErrorSubCode() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  return r.alive ? r.data.SubCode : 0;
+  return r.alive ? Record(r).SubCode : 0;
 }
 
 std::string LastErrorText() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  return r.alive ? r.data.Text : std::string();
+  return r.alive ? Record(r).Text : std::string();
 }
 
 TXErrorData LastErrorData() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  return r.data;
+  return Record(r);
 }
 
 void RecordError(int32_t code, int32_t subCode, std::string_view text, bool raise) {
@@ -75,10 +89,7 @@ void RecordError(int32_t code, int32_t subCode, std::string_view text, bool rais
     // After shut-down nothing is recorded, but a caller that asked for the
     // failure as an exception still gets it: it relies on the raise to stop.
     if (r.alive) {
-      r.data.Code = code;
-      r.data.SubCode = subCode;
-      r.data.Text.assign(text);
-      selected = code != 0 && MarkAndSelect(r.data, code);
+      selected = Write(Record(r), code, subCode, text);
     }
   }
   // The record is written before anything is raised.
@@ -91,13 +102,8 @@ void RecordErrorIfNone(int32_t code, int32_t subCode, std::string_view text, boo
   bool selected = false;
   {
     std::lock_guard guard(r.lock);
-    if (r.alive && r.data.Code == 0) {
-      r.data.Code = code;
-      r.data.SubCode = subCode;
-      r.data.Text.assign(text);
-      selected = code != 0 && MarkAndSelect(r.data, code);
-    }
-    if (r.alive) recorded = r.data.Code;
+    if (r.alive && Record(r).Code == 0) selected = Write(Record(r), code, subCode, text);
+    if (r.alive) recorded = Record(r).Code;
   }
   if (raise || selected) throw EXError(recorded);
 }
@@ -122,8 +128,9 @@ void RaiseLastError() {
   {
     std::lock_guard guard(r.lock);
     if (r.alive) {
-      if (r.data.Code == 0) r.data.Code = kErrUnspecified;
-      code = r.data.Code;
+      TXErrorData& d = Record(r);
+      if (d.Code == 0) d.Code = kErrUnspecified;
+      code = d.Code;
     }
   }
   throw EXError(code);
@@ -140,9 +147,10 @@ void RaiseIfSelected() {
   bool selected = false;
   {
     std::lock_guard guard(r.lock);
-    if (!r.alive || r.data.Code == 0) return;
-    code = r.data.Code;
-    selected = MarkAndSelect(r.data, code);
+    TXErrorData& d = Record(r);
+    if (!r.alive || d.Code == 0) return;
+    code = d.Code;
+    selected = MarkAndSelect(d, code);
   }
   if (selected) throw EXError(code);
 }
@@ -151,13 +159,13 @@ void SelectRaiseCode(int32_t code, bool raise) {
   if (!InRange(code)) throw std::out_of_range("raise set holds the codes 0 to 63");
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  r.data.Options.Raise.set(static_cast<size_t>(code), raise);
+  Record(r).Options.Raise.set(static_cast<size_t>(code), raise);
 }
 
 TXErrorCodeSet SeenErrorCodes() {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
-  return r.data.Options.Seen;
+  return Record(r).Options.Seen;
 }
 
 void StartErrorRegistry() {
@@ -172,6 +180,28 @@ void ShutdownErrorRegistry() {
   std::lock_guard guard(r.lock);
   r.alive = false;
   r.data = TXErrorData{};
+}
+
+TXThreadErrorRecord::TXThreadErrorRecord() : previous_(tOwnRecord) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  // The thread keeps the raise set it had.
+  own_.Options.Raise = Record(r).Options.Raise;
+  tOwnRecord = &own_;
+}
+
+TXThreadErrorRecord::~TXThreadErrorRecord() {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  tOwnRecord = previous_;
+}
+
+void HandOverError(const TXErrorData& failure) {
+  if (failure.Code == 0) return;
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  if (!r.alive) return;
+  Write(Record(r), failure.Code, failure.SubCode, failure.Text);
 }
 
 }  // namespace vx

@@ -4,8 +4,9 @@
 // sub-code and text) here; when their caller passes a raise flag they throw
 // EXError instead. The first code recorded since the last ClearError wins
 // when callers use RecordErrorIfNone, so outer layers add a generic code only
-// when nothing more specific is known. All threads share one record, and every
-// access holds the registry's lock.
+// when nothing more specific is known. Threads share one record, the main
+// record, unless a thread takes a record of its own (TXThreadErrorRecord) for
+// a stretch of work; every access holds the registry's lock.
 #pragma once
 
 #include <bitset>
@@ -110,6 +111,30 @@ TXErrorCodeSet SeenErrorCodes();
 // (with the code given), so a failing step never carries on after shut-down.
 void StartErrorRegistry();
 void ShutdownErrorRegistry();
+
+// Gives the calling thread a record of its own while the object lives: the
+// install run takes one on its worker, so that the code an item records there
+// is the one the run's messages show, whatever the user-interface thread
+// records meanwhile. The new record starts empty, with the raise set the
+// thread had; the thread returns to its previous record when the object
+// goes. Create and destroy it on the same thread.
+class TXThreadErrorRecord {
+ public:
+  TXThreadErrorRecord();
+  ~TXThreadErrorRecord();
+  TXThreadErrorRecord(const TXThreadErrorRecord&) = delete;
+  TXThreadErrorRecord& operator=(const TXThreadErrorRecord&) = delete;
+
+ private:
+  TXErrorData own_;
+  TXErrorData* previous_;
+};
+
+// Hands a failure over to the calling thread's record: code, sub-code and
+// text replace what it holds (nothing happens for code 0, and nothing is
+// raised). How the failure of work done under its own record reaches the
+// thread that waits for it.
+void HandOverError(const TXErrorData& failure);
 
 // Runs `body` inside the usual guard of a low-level operation: the record is
 // cleared first, an exception becomes false, and a failure without a more

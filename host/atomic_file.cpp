@@ -51,8 +51,17 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path) {
 
 bool WriteFileAtomically(const std::filesystem::path& link, std::string_view bytes,
                          std::optional<mode_t> mode) {
+  return ReplaceFileAtomically(
+      link, [bytes](int fd) { return WriteAll(fd, bytes); }, mode);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& link, const TXFileFiller& fill,
+                           std::optional<mode_t> mode, const timespec* times) {
   const std::filesystem::path path = WriteTarget(link);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = ELOOP;
+    return false;
+  }
   if (!mode) {
     struct stat st {};
     mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -61,9 +70,20 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view byt
   std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = WriteAll(fd, bytes) && ::fchmod(fd, *mode) == 0 && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+  bool ok = fill(fd) && ::fchmod(fd, *mode) == 0 &&
+            (times == nullptr || ::futimens(fd, times) == 0) && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
+    errno = failure;
     return false;
   }
   SyncFolder(path.parent_path());

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -20,9 +22,19 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path);
 // Writes `bytes` to `path`; through a symbolic link, the link's target is
 // replaced and the link stays. The new file gets `mode` when given, else the
 // mode of the file it replaces, else 0644. The folder must exist. Answers
-// false (leaving the target as it was) when anything fails.
+// false (leaving the target as it was) when anything fails, with errno
+// telling why.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt);
+
+// Writes the content into a file descriptor; answers false (errno set) when
+// it fails.
+using TXFileFiller = std::function<bool(int fd)>;
+
+// WriteFileAtomically with the content written by `fill`; with `times`
+// (access, then modification) the new file gets those times.
+bool ReplaceFileAtomically(const std::filesystem::path& path, const TXFileFiller& fill,
+                           std::optional<mode_t> mode, const timespec* times = nullptr);
 
 // Serialises read-modify-write cycles on one file across threads and
 // processes: while it lives it holds an exclusive lock (flock) on a lock

@@ -12,6 +12,14 @@ namespace {
 std::mutex gLock;
 IXDialogs* gDialogs = nullptr;
 TXRunOnUIThread gRunner;
+// The innermost observer scope of the calling thread.
+thread_local const TXDialogObserverScope* tObservers = nullptr;
+
+template <class Notify>
+void NotifyObservers(Notify&& notify) {
+  for (const TXDialogObserverScope* s = tObservers; s != nullptr; s = s->Outer())
+    notify(s->Observer());
+}
 
 // Runs `call` with the installed implementation on the user-interface
 // thread, carrying an exception back to the caller.
@@ -46,10 +54,20 @@ TXMessageAnswer Show(const TXMessageRequest& request) {
   OnUIThread([&](IXDialogs& d) { answer = d.ShowMessage(request); });
   // A negative result counts as none.
   if (answer.Result < 0) answer.Result = mrNone;
+  NotifyObservers([&](IXDialogObserver& o) { o.MessageAnswered(request, answer); });
   return answer;
 }
 
 }  // namespace
+
+TXDialogObserverScope::TXDialogObserverScope(IXDialogObserver& observer)
+    : observer_(observer), outer_(tObservers) {
+  tObservers = this;
+}
+
+TXDialogObserverScope::~TXDialogObserverScope() {
+  tObservers = outer_;
+}
 
 IXDialogs* InstallDialogs(IXDialogs* dialogs) {
   std::lock_guard lock(gLock);
@@ -64,8 +82,9 @@ TXRunOnUIThread SetDialogThreadRunner(TXRunOnUIThread runner) {
 }
 
 int MessageDialog(std::string_view text, std::string_view caption, const TXDialogIcon& icon,
-                  const TXCommandSet& buttons, int defaultResult) {
+                  const TXCommandSet& buttons, int defaultResult, uint32_t word) {
   TXMessageRequest request;
+  request.Word = word;
   request.Text = text;
   request.Caption = caption;
   request.Icon = icon;
@@ -76,8 +95,10 @@ int MessageDialog(std::string_view text, std::string_view caption, const TXDialo
 
 int MessageDialogWithCheck(std::string_view text, std::string_view caption,
                            std::string_view checkText, bool& checked, const TXCommandSet& buttons,
-                           int linkedResult, int defaultResult, const TXDialogIcon& icon) {
+                           int linkedResult, int defaultResult, const TXDialogIcon& icon,
+                           uint32_t word) {
   TXMessageRequest request;
+  request.Word = word;
   request.Text = text;
   request.Caption = caption;
   request.Icon = icon;
@@ -93,11 +114,13 @@ int MessageDialogWithCheck(std::string_view text, std::string_view caption,
 }
 
 std::optional<std::string> InputBox(std::string_view caption, std::string_view prompt,
-                                    std::string_view initial) {
+                                    std::string_view initial, uint32_t word) {
   std::optional<std::string> text;
   OnUIThread([&](IXDialogs& d) {
-    text = d.ShowInputBox(std::string(caption), std::string(prompt), std::string(initial));
+    text = d.ShowInputBoxFor(word, std::string(caption), std::string(prompt), std::string(initial));
   });
+  NotifyObservers(
+      [&](IXDialogObserver& o) { o.InputAnswered(word, caption, prompt, initial, text); });
   return text;
 }
 

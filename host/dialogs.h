@@ -86,6 +86,10 @@ inline constexpr TXCommandSet TXCmdRenameOverwriteCancel{
 
 // What a message dialog shows.
 struct TXMessageRequest {
+  // The language word of the question's text (0 when the caller names
+  // none): which question is asked, for implementations that answer by
+  // question, such as an answers file of an unattended run.
+  uint32_t Word = 0;
   std::string Text;
   std::string Caption;  // empty: the application title
   TXDialogIcon Icon;
@@ -114,6 +118,43 @@ class IXDialogs {
   virtual std::optional<std::string> ShowInputBox(const std::string& caption,
                                                   const std::string& prompt,
                                                   const std::string& initial) = 0;
+  // The input box asking the question `word` (the language word of its
+  // prompt, 0 when unknown). Implementations that answer by question
+  // override it; by default it is the plain input box.
+  virtual std::optional<std::string> ShowInputBoxFor(uint32_t word, const std::string& caption,
+                                                     const std::string& prompt,
+                                                     const std::string& initial) {
+    (void)word;
+    return ShowInputBox(caption, prompt, initial);
+  }
+};
+
+// Sees the questions asked from one thread, with their answers: the install
+// run's log. Called on the asking thread once the answer is there.
+class IXDialogObserver {
+ public:
+  virtual ~IXDialogObserver() = default;
+  virtual void MessageAnswered(const TXMessageRequest& request, const TXMessageAnswer& answer) = 0;
+  virtual void InputAnswered(uint32_t word, std::string_view caption, std::string_view prompt,
+                             std::string_view initial, const std::optional<std::string>& text) = 0;
+};
+
+// Makes `observer` see the questions the calling thread asks while the scope
+// lives. Scopes nest, and every observer of the thread sees each question,
+// the innermost first. Questions of other threads are not seen.
+class TXDialogObserverScope {
+ public:
+  explicit TXDialogObserverScope(IXDialogObserver& observer);
+  ~TXDialogObserverScope();
+  TXDialogObserverScope(const TXDialogObserverScope&) = delete;
+  TXDialogObserverScope& operator=(const TXDialogObserverScope&) = delete;
+
+  IXDialogObserver& Observer() const { return observer_; }
+  const TXDialogObserverScope* Outer() const { return outer_; }
+
+ private:
+  IXDialogObserver& observer_;
+  const TXDialogObserverScope* outer_;
 };
 
 // Installs the implementation (nullptr removes it); answers the previous one.
@@ -127,13 +168,16 @@ using TXRunOnUIThread = std::function<void(const std::function<void()>& call)>;
 TXRunOnUIThread SetDialogThreadRunner(TXRunOnUIThread runner);
 
 // The entry points. They raise EInvalidOperation when no implementation is
-// installed; an exception of the implementation reaches the caller.
+// installed; an exception of the implementation reaches the caller. `word`
+// names the question: the language word of the text (of the prompt for the
+// input box), 0 when there is none.
 int MessageDialog(std::string_view text, std::string_view caption, const TXDialogIcon& icon,
-                  const TXCommandSet& buttons, int defaultResult);
+                  const TXCommandSet& buttons, int defaultResult, uint32_t word = 0);
 int MessageDialogWithCheck(std::string_view text, std::string_view caption,
                            std::string_view checkText, bool& checked, const TXCommandSet& buttons,
-                           int linkedResult, int defaultResult, const TXDialogIcon& icon);
+                           int linkedResult, int defaultResult, const TXDialogIcon& icon,
+                           uint32_t word = 0);
 std::optional<std::string> InputBox(std::string_view caption, std::string_view prompt,
-                                    std::string_view initial);
+                                    std::string_view initial, uint32_t word = 0);
 
 }  // namespace vx

@@ -1,7 +1,10 @@
 #include "host/message_loop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -12,6 +15,12 @@ namespace vx {
 namespace {
 
 std::atomic<IXMessageLoop*> installedLoop{nullptr};
+
+void BlockUntilReadable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
 
 std::mutex& TitleLock() {
   static std::mutex lock;
@@ -105,6 +114,15 @@ IXMessageLoop& MessageLoop() {
 
 IXMessageLoop* SetMessageLoop(IXMessageLoop* loop) {
   return installedLoop.exchange(loop, std::memory_order_acq_rel);
+}
+
+void WaitUntilReadable(int fd) {
+  IXMessageLoop* loop = installedLoop.load(std::memory_order_acquire);
+  if (loop != nullptr && loop->IsUIThread()) {
+    loop->RunUntilReadable(fd);
+  } else {
+    BlockUntilReadable(fd);
+  }
 }
 
 TXApplicationErrorHandler SetApplicationErrorHandler(TXApplicationErrorHandler handler) {
@@ -320,6 +338,28 @@ int TXMessageLoop::Run() {
     if (entry.IsQuit()) return static_cast<int>(entry.lParam);
     Handle(entry);
   }
+}
+
+void TXMessageLoop::RunUntilReadable(int fd) {
+  // A watcher thread wakes the loop once the descriptor is readable.
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  std::thread watcher([this, fd, ready] {
+    BlockUntilReadable(fd);
+    ready->store(true);
+    Queue([] {});
+  });
+  Entry entry;
+  while (!ready->load()) {
+    Take(entry, true);
+    if (entry.IsQuit()) {
+      // Run ends on it, after the wait.
+      std::lock_guard lock(mutex_);
+      queue_.push_front(std::move(entry));
+      break;
+    }
+    Handle(entry);
+  }
+  watcher.join();
 }
 
 std::optional<int> TXMessageLoop::RunUntilIdle() {

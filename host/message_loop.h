@@ -76,12 +76,23 @@ class IXMessageLoop {
   virtual bool IsUIThread() const = 0;
   // Runs until a quit message arrives and answers its exit code.
   virtual int Run() = 0;
+  // On the user-interface thread: handles messages, closures and timers
+  // until the file descriptor `fd` becomes readable, so that the program
+  // stays responsive while it waits for something outside the loop (a
+  // started program to end). A quit request met meanwhile stays queued for
+  // Run, and the wait goes on without handling more.
+  virtual void RunUntilReadable(int fd) = 0;
 };
 
 // The installed loop. Throws std::logic_error when none is installed.
 IXMessageLoop& MessageLoop();
 // Installs `loop` (null uninstalls) and answers the previous one.
 IXMessageLoop* SetMessageLoop(IXMessageLoop* loop);
+
+// Waits until the file descriptor `fd` becomes readable: on the
+// user-interface thread of the installed loop with the loop running
+// (RunUntilReadable); on any other thread, or without a loop, blocking.
+void WaitUntilReadable(int fd);
 
 // The portable loop. The thread that constructs it is the user-interface
 // thread.
@@ -103,6 +114,7 @@ class TXMessageLoop final : public IXMessageLoop {
   void StartTimer(std::chrono::milliseconds delay, std::function<void()> closure) override;
   bool IsUIThread() const override { return std::this_thread::get_id() == uiThread_; }
   int Run() override;
+  void RunUntilReadable(int fd) override;
 
   // Handles every waiting message, queued closure and due timer, including
   // those they post in turn, until nothing is left; timers not yet due keep

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -34,28 +33,12 @@ Registry& Providers() {
 }
 
 TXLocalDateTime SystemLocalTime() {
-  const auto now = std::chrono::system_clock::now();
-  const time_t seconds = std::chrono::system_clock::to_time_t(now);
-  tm local{};
-  ::localtime_r(&seconds, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return LocalDateTimeOf(now);
 }
 
 std::atomic<TXLocalClock> gClock{&SystemLocalTime};
-
-// Days from 1 March of year 0 of the proleptic Gregorian calendar (the
-// usual civil-date algorithm), used for differences between dates.
-int64_t CivilDays(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yoe = year - era * 400;
-  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
 
 // Replaces every line containing `macro` by the part before it followed by
 // `rest` of the part after it; joins with CR LF and trims the result.
@@ -199,7 +182,7 @@ TXLocalClock SetMacroClock(TXLocalClock clock) {
 }
 
 std::string DayStamp(const TXLocalDateTime& at) {
-  const int64_t days = CivilDays(at.Year, at.Month, at.Day) - CivilDays(1899, 12, 30);
+  const int64_t days = DaysSince1899(at.Year, at.Month, at.Day);
   const int64_t msOfDay =
       ((at.Hour * 60 + at.Minute) * 60 + at.Second) * int64_t{1000} + at.Millisecond;
   const int64_t tenThousandths = msOfDay * 10000 / 86'400'000;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/date_time.h"
+
 namespace vx {
 
 struct TXMacroValue {
@@ -71,11 +73,7 @@ std::string ExpandPathMacros(std::string_view text);
 // text is not scanned again. Case-sensitive.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
 
-// A local date and time as "<now>" reads it.
-struct TXLocalDateTime {
-  int Year = 1899, Month = 12, Day = 30;
-  int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
-};
+// The clock "<now>" reads.
 using TXLocalClock = TXLocalDateTime (*)();
 
 // Replaces the clock "<now>" reads; nullptr restores the system's local

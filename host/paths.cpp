@@ -50,10 +50,40 @@ std::string WithTrailingDelim(const std::filesystem::path& path) {
   return text;
 }
 
-std::string IncludeTrailingDelim(std::string_view path) {
-  std::string text(path);
-  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += kPathDelim;
-  return text;
+namespace {
+
+size_t NameStart(std::string_view path) {
+  const size_t delim = path.find_last_of("\\/");
+  return delim == std::string_view::npos ? 0 : delim + 1;
+}
+
+}  // namespace
+
+std::string_view ScriptFolder(std::string_view path) {
+  return path.substr(0, NameStart(path));
+}
+
+std::string_view ScriptFileName(std::string_view path) {
+  return path.substr(NameStart(path));
+}
+
+std::string_view ScriptExtension(std::string_view path) {
+  const std::string_view name = ScriptFileName(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string ChangeScriptExtension(std::string_view path, std::string_view extension) {
+  const std::string_view old = ScriptExtension(path);
+  std::string out(path.substr(0, path.size() - old.size()));
+  out += extension;
+  return out;
+}
+
+std::string WithScriptDelim(std::string_view folder) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+  return out;
 }
 
 }  // namespace vx

@@ -38,9 +38,20 @@ std::filesystem::path HostPathFromScript(std::string_view path);
 // The path's text with exactly one trailing "/" (an empty path stays empty).
 std::string WithTrailingDelim(const std::filesystem::path& path);
 
-// A script path's text ending with a delimiter: "/" is appended unless it
-// already ends with "/" or "\". An empty text stays empty, so that a missing
-// folder never turns into the root.
-std::string IncludeTrailingDelim(std::string_view path);
+// Script paths as text, before they touch the file system; "\" and "/" both
+// separate.
+// The folder part, up to and including the last separator; empty without one.
+std::string_view ScriptFolder(std::string_view path);
+// The part after the last separator.
+std::string_view ScriptFileName(std::string_view path);
+// The file name's extension, from its last "." ("" without one).
+std::string_view ScriptExtension(std::string_view path);
+// The path with the file name's extension replaced by `extension` (which
+// starts with "." or is empty, removing it).
+std::string ChangeScriptExtension(std::string_view path, std::string_view extension);
+// The folder with "\" appended unless it ends with a separator. An empty
+// folder stays empty: a separator alone would name the root of the file
+// system, while a bare name is refused as relative.
+std::string WithScriptDelim(std::string_view folder);
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "host/windows.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -28,27 +29,34 @@ class EmptyWindowSystem final : public INxWindowSystem {
     if (added) it->second = kRegisteredMessageBase + static_cast<uint32_t>(ids_.size());
     return it->second;
   }
-  bool DeliverMessage(TXWindowHandle, uint32_t, uint64_t, int64_t, TXDeliveryWait) override {
+  bool DeliverMessage(TXDesktopWindow, uint32_t, uint64_t, int64_t, TXDeliveryWait) override {
     return false;
   }
-  bool RequestClose(TXWindowHandle) override { return false; }
+  bool RequestClose(TXDesktopWindow) override { return false; }
 
  private:
   std::mutex lock_;
   std::map<std::string, uint32_t> ids_;
 };
 
+// The window system installed with SetWindowSystem.
+std::atomic<INxWindowSystem*> installedWindowSystem{nullptr};
+
 // A receiver gets this long to act on a sent message before the next one.
 constexpr auto kAfterSend = std::chrono::milliseconds(100);
 
+// Whether the sender waits kAfterSend after each sent message.
+enum class Pause { AfterSend, Never };
+
 bool Deliver(INxWindowSystem& ws, std::string_view className, std::string_view title,
-             uint32_t message, uint64_t wParam, int64_t lParam, TXDeliveryWait wait) {
+             uint32_t message, uint64_t wParam, int64_t lParam, TXDeliveryWait wait,
+             Pause pause = Pause::AfterSend) {
   bool any = false;
   try {
     for (const TXWindowInfo& w : FindWindows(ws, className, title)) {
       if (w.Handle == 0 || !ws.DeliverMessage(w.Handle, message, wParam, lParam, wait)) continue;
       any = true;
-      if (wait) std::this_thread::sleep_for(kAfterSend);
+      if (wait && pause == Pause::AfterSend) std::this_thread::sleep_for(kAfterSend);
     }
   } catch (const std::exception&) {
     return false;
@@ -64,8 +72,14 @@ std::unique_ptr<INxWindowSystem> OpenWindowSystem() {
 }
 
 INxWindowSystem& WindowSystem() {
+  if (INxWindowSystem* installed = installedWindowSystem.load(std::memory_order_acquire))
+    return *installed;
   static const std::unique_ptr<INxWindowSystem> ws = OpenWindowSystem();
   return *ws;
+}
+
+INxWindowSystem* SetWindowSystem(INxWindowSystem* ws) {
+  return installedWindowSystem.exchange(ws, std::memory_order_acq_rel);
 }
 
 std::vector<TXWindowInfo> FindWindows(INxWindowSystem& ws, std::string_view className,
@@ -94,6 +108,11 @@ bool SendToWindowsTimeout(INxWindowSystem& ws, std::string_view className, std::
 bool PostToWindows(INxWindowSystem& ws, std::string_view className, std::string_view title,
                    uint32_t message, uint64_t wParam, int64_t lParam) {
   return Deliver(ws, className, title, message, wParam, lParam, std::nullopt);
+}
+
+bool BroadcastMessage(INxWindowSystem& ws, uint32_t message, uint64_t wParam, int64_t lParam,
+                      TXDeliveryWait wait) {
+  return Deliver(ws, {}, {}, message, wParam, lParam, wait, Pause::Never);
 }
 
 bool AskApplicationsToClose(INxWindowSystem& ws, std::string_view titles) {

@@ -17,7 +17,9 @@
 
 namespace vx {
 
-using TXWindowHandle = uint32_t;
+// A top-level window of another program on the display. Not a message
+// target of this program's own loop (TXWindowHandle, host/message_loop.h).
+using TXDesktopWindow = uint32_t;
 
 // How long a sent message may wait for the display: a posted message does
 // not wait (nullopt), SendMessageW waits as long as it takes.
@@ -25,7 +27,7 @@ using TXDeliveryWait = std::optional<std::chrono::milliseconds>;
 inline constexpr std::chrono::milliseconds kWaitForever = std::chrono::milliseconds::max();
 
 struct TXWindowInfo {
-  TXWindowHandle Handle = 0;
+  TXDesktopWindow Handle = 0;
   std::string Class;
   std::string Title;
 };
@@ -44,20 +46,25 @@ class INxWindowSystem {
   // passed the message on (the counterpart of a sent message), or answers
   // false when that takes longer than the wait; without one it is queued (a
   // posted one). Answers whether the message went out.
-  virtual bool DeliverMessage(TXWindowHandle window, uint32_t message, uint64_t wParam,
+  virtual bool DeliverMessage(TXDesktopWindow window, uint32_t message, uint64_t wParam,
                               int64_t lParam, TXDeliveryWait wait) = 0;
   // Asks the window to close as the desktop's own close button does:
   // _NET_CLOSE_WINDOW to the window manager, or WM_DELETE_WINDOW to a window
   // that takes it when no window manager handles the former. Answers
   // whether a request went out.
-  virtual bool RequestClose(TXWindowHandle window) = 0;
+  virtual bool RequestClose(TXDesktopWindow window) = 0;
 };
 
 // The X11 backend when the display of WindowDisplay() ($DISPLAY, in a
 // sandbox only $VELMORA_DISPLAY) can be opened, else the empty backend.
 std::unique_ptr<INxWindowSystem> OpenWindowSystem();
-// The process's window system, opened on first use.
+// The process's window system: the one installed with SetWindowSystem,
+// else the one OpenWindowSystem gives, opened on first use.
 INxWindowSystem& WindowSystem();
+// Installs `ws` as the process's window system (null returns to the one
+// opened on first use) and answers the previous one. For a front-end that
+// owns its connection, and for tests that start a display of their own.
+INxWindowSystem* SetWindowSystem(INxWindowSystem* ws);
 
 // Top-level windows whose class equals `className` when one is given and
 // whose title equals `title` when one is given (both case-sensitive).
@@ -77,6 +84,11 @@ bool SendToWindowsTimeout(INxWindowSystem& ws, std::string_view className, std::
                           int64_t lParam);
 bool PostToWindows(INxWindowSystem& ws, std::string_view className, std::string_view title,
                    uint32_t message, uint64_t wParam, int64_t lParam);
+// A message to every top-level window (HWND_BROADCAST): sent with a `wait`,
+// posted without one. No pause follows a sent message: a broadcast is one
+// call for its sender. True when at least one window received it.
+bool BroadcastMessage(INxWindowSystem& ws, uint32_t message, uint64_t wParam, int64_t lParam,
+                      TXDeliveryWait wait);
 
 // The class of the hidden window of programs built on this framework, and
 // the registered message that asks them to close (with wParam 2).

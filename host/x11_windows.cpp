@@ -59,7 +59,7 @@ class X11WindowSystem final : public INxWindowSystem {
     return kRegisteredMessageBase + atom;
   }
 
-  bool DeliverMessage(TXWindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
+  bool DeliverMessage(TXDesktopWindow window, uint32_t message, uint64_t wParam, int64_t lParam,
                       TXDeliveryWait wait) override {
     const auto l = static_cast<uint64_t>(lParam);
     return Send(window, window, 0, Atom(kWindowMessageType),
@@ -68,7 +68,7 @@ class X11WindowSystem final : public INxWindowSystem {
                 wait);
   }
 
-  bool RequestClose(TXWindowHandle window) override {
+  bool RequestClose(TXDesktopWindow window) override {
     const xcb_atom_t netClose = Atom("_NET_CLOSE_WINDOW");
     if (WindowManagerSupports(netClose)) {
       // Timestamp 0 (current time), source 2: a request on the user's behalf.

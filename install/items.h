@@ -94,6 +94,8 @@ class TXUIFolderItem : public TXUICustomItem {
   std::string FolderName;
 
   void Prepare() override { ExpandPathFields({&FolderName}); }
+  // Creates the folder with every missing folder above it.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return FolderName; }
 
   static void Describe(ClassBuilder<TXUIFolderItem>& c) {
@@ -103,6 +105,9 @@ class TXUIFolderItem : public TXUICustomItem {
 
 class TXUIDelFolderItem : public TXUIFolderItem {
   VX_CLASS(TXUIDelFolderItem, TXUIFolderItem)
+ public:
+  // Removes the folder when it is empty.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // Single files.
@@ -133,6 +138,8 @@ class TXUIFileItem : public TXUICustomFileItem {
     Data = New<TXStreamObject>();
   }
   void SetStoreData(bool value) override { Data->SetStoreData(value); }
+  // Writes Data's content, with its time stamp as modification time.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIFileItem>& c) {
     c.Property("Options", &TXUIFileItem::Options);
@@ -151,6 +158,8 @@ class TXUITextFileItem : public TXUICustomFileItem {
   std::string Text;
 
   bool AssignFrom(const TPersistent* source) override;
+  // Writes Text.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUITextFileItem>& c) {
     c.Property("TextName", &TXUITextFileItem::TextName);
@@ -168,6 +177,8 @@ class TXUICopyFileItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&SourceName});
   }
+  // Copies SourceName to FileName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUICopyFileItem>& c) {
     c.Property("SourceName", &TXUICopyFileItem::SourceName);
@@ -177,6 +188,8 @@ class TXUICopyFileItem : public TXUICustomFileItem {
 
 class TXUIDelFileItem : public TXUICustomFileItem {
   VX_CLASS(TXUIDelFileItem, TXUICustomFileItem)
+ public:
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIRenameFileItem : public TXUICustomFileItem {
@@ -189,6 +202,8 @@ class TXUIRenameFileItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&SourceName});
   }
+  // Moves SourceName to FileName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRenameFileItem>& c) {
     c.Property("SourceName", &TXUIRenameFileItem::SourceName);
@@ -207,6 +222,8 @@ class TXUIExecuteItem : public TXUICustomFileItem {
     Inherited::Prepare();
     ExpandPathFields({&Parameters, &WorkingFolder});
   }
+  // Starts FileName and waits until it has ended.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIExecuteItem>& c) {
     c.Property("Parameters", &TXUIExecuteItem::Parameters);
@@ -248,6 +265,8 @@ class TXUICopyFilesItem : public TXUICustomFilesItem {
     ExpandPathFields({&SourceFolder});
   }
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Copies the files of SourceFolder that match Filter into FolderName.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUICopyFilesItem>& c) {
     c.Property("SourceFolder", &TXUICopyFilesItem::SourceFolder);
@@ -259,6 +278,8 @@ class TXUIDelFilesItem : public TXUICustomFilesItem {
   VX_CLASS(TXUIDelFilesItem, TXUICustomFilesItem)
  public:
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Deletes the files of FolderName that match Filter.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIRenameFilesItem : public TXUICustomFilesItem {
@@ -268,6 +289,9 @@ class TXUIRenameFilesItem : public TXUICustomFilesItem {
   TXUIFileOptions Options = optfNone;
 
   std::string GetTargetName() const override { return FolderAndFilter(); }
+  // Gives the files matching each line of SourceFilter the extension of the
+  // same line of Filter.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRenameFilesItem>& c) {
     c.Property("SourceFilter", &TXUIRenameFilesItem::SourceFilter);
@@ -302,6 +326,8 @@ class TXUIGroupItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&GroupName}); }
+  // Creates the group's folder below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return GroupName; }
 
   static void Describe(ClassBuilder<TXUIGroupItem>& c) {
@@ -311,6 +337,9 @@ class TXUIGroupItem : public TXUICustomGroupItem {
 
 class TXUIDelGroupItem : public TXUIGroupItem {
   VX_CLASS(TXUIDelGroupItem, TXUIGroupItem)
+ public:
+  // Removes the group's folder when it is empty.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIIconItem : public TXUICustomGroupItem {
@@ -329,6 +358,8 @@ class TXUIIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName, &FileName, &Parameters, &WorkingFolder}); }
+  // Writes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIIconItem>& c) {
@@ -352,6 +383,8 @@ class TXUIDelIconItem : public TXUICustomGroupItem {
     FolderID = kProgramsFolderID;
   }
   void Prepare() override { ExpandPathFields({&LinkName}); }
+  // Deletes the shortcut LinkName below the folder of FolderID.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
   std::string GetTargetName() const override { return LinkName; }
 
   static void Describe(ClassBuilder<TXUIDelIconItem>& c) {
@@ -390,6 +423,8 @@ class TXUIXIniItem : public TXUICustomXIniItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Changes nothing and answers false.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIXIniItem>& c) {
     c.Property("Value", &TXUIXIniItem::Value);
@@ -399,6 +434,9 @@ class TXUIXIniItem : public TXUICustomXIniItem {
 
 class TXUIDelXIniItem : public TXUICustomXIniItem {
   VX_CLASS(TXUIDelXIniItem, TXUICustomXIniItem)
+ public:
+  // Changes nothing and answers true.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // The registry.
@@ -422,10 +460,16 @@ class TXUICustomRegItem : public TXUICustomItem {
 
 class TXUIRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIRegKeyItem, TXUICustomRegItem)
+ public:
+  // Creates the key; RootID keeps the root actually written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUIDelRegKeyItem : public TXUICustomRegItem {
   VX_CLASS(TXUIDelRegKeyItem, TXUICustomRegItem)
+ public:
+  // Deletes the key with everything below it.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 class TXUICustomRegValItem : public TXUICustomRegItem {
@@ -453,6 +497,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
     Inherited::Prepare();
     ExpandPathFields({&Value});
   }
+  // Writes Value converted by ValueType; RootID keeps the root actually
+  // written.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIRegValItem>& c) {
     c.Property("Value", &TXUIRegValItem::Value);
@@ -462,6 +509,9 @@ class TXUIRegValItem : public TXUICustomRegValItem {
 
 class TXUIDelRegValItem : public TXUICustomRegValItem {
   VX_CLASS(TXUIDelRegValItem, TXUICustomRegValItem)
+ public:
+  // Deletes the value; a key that is not there counts as done.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 };
 
 // System settings and messages.
@@ -472,6 +522,9 @@ class TXUISysParametersItem : public TXUICustomItem {
   TXUISysParametersOptions Options = optsNone;
   uint32_t Action = 0;
   uint32_t uiParam = 0;
+
+  // Changes the system parameter Action.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysParametersItem>& c) {
     c.Property("Options", &TXUISysParametersItem::Options);
@@ -490,6 +543,8 @@ class TXUISysProfilesItem : public TXUICustomItem {
   std::string FileName;
 
   void Prepare() override { ExpandPathFields({&SectionName, &KeyName, &Value, &FileName}); }
+  // Writes the profile or INI entry ProfileType names.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUISysProfilesItem>& c) {
     c.Property("ProfileType", &TXUISysProfilesItem::ProfileType);
@@ -512,6 +567,9 @@ class TXUIMessageItem : public TXUICustomItem {
   int32_t lParam = 0;
   TXUIMessageOptions Options = optmPost;
   bool Broadcast = false;
+
+  // Sends or posts the message to the windows named, or to every window.
+  bool Execute(std::unique_ptr<TXUICustomItem>& inverse) override;
 
   static void Describe(ClassBuilder<TXUIMessageItem>& c) {
     c.Property("WndClass", &TXUIMessageItem::WndClass);

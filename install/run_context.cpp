@@ -13,4 +13,9 @@ TXRunContext& RunContext() {
   return context;
 }
 
+uint32_t MappedRegistryRoot(uint32_t root) {
+  if (root == kHKeyLocalMachine && !RunContext().MachineWide) return kHKeyCurrentUser;
+  return root;
+}
+
 }  // namespace vx

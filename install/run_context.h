@@ -42,4 +42,9 @@ struct TXRunContext {
 // The process-wide run context.
 TXRunContext& RunContext();
 
+// The registry root an item writes to: HKEY_LOCAL_MACHINE becomes
+// HKEY_CURRENT_USER while the run context's MachineWide is false; every
+// other root stays as it is.
+uint32_t MappedRegistryRoot(uint32_t root);
+
 }  // namespace vx

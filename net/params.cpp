@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "core/words.h"
 #include "host/file_version.h"
 #include "host/host_locale.h"
 #include "host/process.h"

@@ -1,6 +1,7 @@
 // Sub-commands that show what the host layer makes of a script's paths:
-// velmora expand TEXT... (each text's path-macro expansion on its own line)
-// and velmora folders (the host's folder values and special folders as
+// velmora expand TEXT... (each text's path-macro expansion on its own line;
+// --install, --group, --old and --ui set the install engine's macros) and
+// velmora folders (the host's folder values and special folders as
 // JSON). Neither creates a folder.
 #pragma once
 

@@ -1,6 +1,8 @@
 // velmora: the maker's and administrator's tool.
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -12,6 +14,7 @@
 #include "tools/reg_command.h"
 #include "tools/script_command.h"
 #include "tools/serve_command.h"
+#include "tools/uninstall_command.h"
 #include "tools/version_commands.h"
 
 namespace vx::tools {
@@ -66,6 +69,16 @@ int main(int argc, char** argv) {
   AddLangCommand(tool);
   AddScriptCommand(tool);
   AddServeCommand(tool);
+  AddUninstallCommands(tool);
+  // An Uninstall entry may name this tool itself as its uninstaller: its
+  // command line is then only /file:"LOG".
+  std::vector<char*> args(argv, argv + argc);
+  if (argc > 1 && std::string_view(argv[1]).starts_with("/file:")) {
+    static char uninstall[] = "uninstall";
+    args.insert(args.begin() + 1, uninstall);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+  }
   // A first word that names no command is a mistyped command, not a stray
   // argument.
   if (argc > 1 && argv[1][0] != '-') {

@@ -1,16 +1,14 @@
 #include "wizard/install_engine.h"
 
-#include <exception>
-
 #include "core/strings.h"
-#include "host/file_version.h"
-#include "host/host_log.h"
 #include "host/path_macros.h"
 #include "host/paths.h"
 #include "host/restart.h"
 #include "host/shell.h"
+#include "install/install_run.h"
 #include "install/run_context.h"
 #include "install/script_filer.h"
+#include "install/version_search.h"
 #include "net/protocol.h"
 #include "wizard/main_window.h"
 #include "wizard/view_gear.h"
@@ -20,17 +18,12 @@ namespace vx {
 namespace {
 
 // The folder a script is installed into: the installed copy's, else the
-// script's default.
+// script's default. A script without a folder proposes none, rather than
+// the root.
 std::string ProposedFolder(const TXInstall& script) {
   const TXRunContext& context = RunContext();
-  if (!context.ReinstallFolder.empty()) return IncludeTrailingDelim(context.ReinstallFolder);
-  return IncludeTrailingDelim(ExpandPathMacros(script.DefaultFolderName));
-}
-
-// The part of a path behind its last delimiter.
-std::string FileNamePart(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (!context.ReinstallFolder.empty()) return WithScriptDelim(context.ReinstallFolder);
+  return WithScriptDelim(ExpandPathMacros(script.DefaultFolderName));
 }
 
 }  // namespace
@@ -39,6 +32,9 @@ TXObject* TXInstallWizardEngine::Initialize() {
   TXEngine::Initialize();
   Script = New<TXInstall>();
   Params = std::make_unique<TNxParams>();
+  RunInstall = [](TXInstall& script, const TXRunCallback& callback) {
+    return InstallRun(script, callback);
+  };
   return this;
 }
 
@@ -81,26 +77,7 @@ bool TXInstallWizardEngine::MergeScript(TStream& stream) {
 }
 
 bool TXInstallWizardEngine::IsInstalledVersionCurrent(TStream* stream, std::string_view version) {
-  if (stream == nullptr || !FindVersions) return false;
-  try {
-    auto script = New<TXInstall>();
-    if (!vx::LoadScript(*script, *stream)) return false;
-    TXRunContext& context = RunContext();
-    context.ReinstallFolder.clear();
-    context.InstallFolder = ProposedFolder(*script);
-    context.GroupName = script->DefaultGroupName;
-    context.SelectedComponents = TXComponentSet{0};
-    FindVersions(*script);
-    if (context.ReinstallFolder.empty() || script->AppItems.Count() == 0) return false;
-    const std::string program = IncludeTrailingDelim(context.ReinstallFolder) +
-                                FileNamePart(ExpandPathMacros(script->AppItems.Items(0).Launch));
-    std::error_code ec;
-    const VersionRecord installed = FileVersion(program, ec);
-    return !ec && installed == VersionRecord::FromText(version);
-  } catch (const std::exception& e) {
-    HostLog(std::string("installed version check: ") + e.what());
-    return false;
-  }
+  return stream != nullptr && vx::IsInstalledVersionCurrent(*stream, std::string(version));
 }
 
 void TXInstallWizardEngine::SelectComponentsByLanguage() {

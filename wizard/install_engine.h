@@ -24,11 +24,9 @@ class IXInstallMainWindow;
 class TXInstallDownloadFrm;
 
 // Runs the install script, reporting progress through the callback; answers
-// whether the run completed.
+// whether the run completed. The engine's is the install run of the install
+// engine.
 using TXInstallRunner = std::function<bool(TXInstall& script, const TXRunCallback& callback)>;
-// Looks for installed copies of the product (the script's search items) and
-// fills the run context's OldFolder, OldVersion and ReinstallFolder.
-using TXVersionSearch = std::function<void(TXInstall& script)>;
 // Starts the server request and the downloads of the download page.
 using TXDownloadFlow = std::function<void(TXInstallDownloadFrm& page)>;
 
@@ -48,8 +46,9 @@ class TXInstallWizardEngine : public TXEngine {
   bool LoadScript(TStream& stream);
   // Adds the items of the script in the stream to the current one.
   bool MergeScript(TStream& stream);
-  // Whether the installed copy the script in the stream finds holds, as its
-  // main program, the version `version`. Any failure answers false.
+  // Whether the installed copy that the version search of the script in the
+  // stream finds holds, as its main program, the version `version`. Any
+  // failure, and a missing stream, answer false.
   bool IsInstalledVersionCurrent(TStream* stream, std::string_view version);
   // Selects bit 0 and every component meant for every language or for the
   // current one.
@@ -106,7 +105,6 @@ class TXInstallWizardEngine : public TXEngine {
 
   // The work the pages start.
   TXInstallRunner RunInstall;
-  TXVersionSearch FindVersions;
   TXDownloadFlow StartDownload;
 };
 

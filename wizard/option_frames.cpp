@@ -44,8 +44,7 @@ std::string TitleExtension(const TXUIAppItem& app, int32_t lgID) {
 // "/opt/"); empty above the root.
 std::string ParentFolder(std::string path) {
   while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-  const size_t delim = path.find_last_of("/\\");
-  return delim == std::string::npos ? std::string() : path.substr(0, delim + 1);
+  return std::string(ScriptFolder(path));
 }
 
 bool FolderExists(const std::string& path) {
@@ -192,12 +191,12 @@ void TXInstallFolderFrm::SetFolder(const std::string& folder) {
 
 void TXInstallFolderFrm::TreeFolderSelected(const std::string& path) {
   if (!treeAttached_) return;
-  folder_ = IsUpdate() ? path : IncludeTrailingDelim(path) + Engine->Script->DefaultFolderExt;
+  folder_ = IsUpdate() ? path : WithScriptDelim(path) + Engine->Script->DefaultFolderExt;
   view_.ShowFolder(folder_);
 }
 
 void TXInstallFolderFrm::ProcessUpdatePageDataNotification(AXNotification&) {
-  RunContext().InstallFolder = IncludeTrailingDelim(folder_);
+  RunContext().InstallFolder = WithScriptDelim(folder_);
 }
 
 // --- Icons

@@ -99,8 +99,8 @@ TSetupPageID TXInstallDownloadWizardPageState::NextPage() {
 
 bool TXInstallDownloadWizardPageState::QueryCancel(TSetupPageID&) {
   if (!Engine->Cancellable) return false;
-  const int answer =
-      MessageDialog(LgText(WordStopQuestion), {}, kIconQuestion, TXCmdStopContinue, mrNo);
+  const int answer = MessageDialog(LgText(WordStopQuestion), {}, kIconQuestion, TXCmdStopContinue,
+                                   mrNo, WordStopQuestion);
   if (answer != mrYes) return false;
   Engine->Terminate();
   return true;
@@ -122,7 +122,7 @@ void TXInstallOptionWizardPageState::Enter(TSetupPageID fromPage) {
 
 bool TXInstallOptionWizardPageState::QueryCancel(TSetupPageID&) {
   const int answer = MessageDialog(LgText(WordExitQuestion), LgText(WordExitSetup), kIconWarning,
-                                   TXCmdResumeExitSetup, mrOK);
+                                   TXCmdResumeExitSetup, mrOK, WordExitQuestion);
   if (answer != mrCancel) return false;
   Engine->Terminate();
   return true;

@@ -106,6 +106,45 @@ TEST_F(ErrorRegistry, WorkerThreadRecordIsTheOneTheMainThreadReads) {
   EXPECT_EQ(LastErrorText(), "from worker");
 }
 
+TEST_F(ErrorRegistry, AThreadWithItsOwnRecordKeepsItsCodeWhateverOthersRecord) {
+  RecordError(kErrWrite, 0, "main");
+  std::thread worker([] {
+    TXThreadErrorRecord own;
+    EXPECT_EQ(LastErrorCode(), 0);  // starts empty
+    RecordErrorIfNone(kErrWriteFile, 0, "/opt/app/file.bin");
+    // Another thread without a record of its own writes the main record.
+    std::thread([] { RecordError(kErrRead, 0, "ui"); }).join();
+    EXPECT_EQ(LastErrorCode(), kErrWriteFile);
+    EXPECT_EQ(LastErrorText(), "/opt/app/file.bin");
+    {
+      TXThreadErrorRecord inner;
+      RecordError(kErrChecksum);
+    }
+    EXPECT_EQ(LastErrorCode(), kErrWriteFile);  // back to the outer one
+  });
+  worker.join();
+  EXPECT_EQ(LastErrorCode(), kErrRead);
+  EXPECT_EQ(LastErrorText(), "ui");
+}
+
+TEST_F(ErrorRegistry, AnOwnRecordKeepsTheRaiseSetAndFailuresAreHandedOver) {
+  SelectRaiseCode(kErrWriteFile);
+  TXErrorData failure;
+  std::thread worker([&] {
+    TXThreadErrorRecord own;
+    EXPECT_EQ(RaisedCode([] { RecordError(kErrWriteFile, 2, "x"); }), kErrWriteFile);
+    failure = LastErrorData();
+  });
+  worker.join();
+  EXPECT_EQ(LastErrorCode(), 0);
+  HandOverError(TXErrorData{});  // nothing to hand over
+  EXPECT_EQ(LastErrorCode(), 0);
+  HandOverError(failure);  // never raises, though the code is selected
+  EXPECT_EQ(LastErrorCode(), kErrWriteFile);
+  EXPECT_EQ(LastErrorSubCode(), 2);
+  EXPECT_EQ(LastErrorText(), "x");
+}
+
 TEST_F(ErrorRegistry, AfterShutdownTheCodeIsThree) {
   RecordError(kErrRead);
   ShutdownErrorRegistry();

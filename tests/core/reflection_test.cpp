@@ -15,8 +15,8 @@ std::vector<std::string> PropertyNames(const TXClass& cls) {
 
 TEST(Reflection, PropertiesInDeclarationOrderAncestorsFirst) {
   EXPECT_EQ(PropertyNames(TXTestCircle::StaticClass()),
-            (std::vector<std::string>{"LgID", "Visible", "Color", "Colors", "Small", "Big",
-                                      "Huge", "Ratio", "Caption", "Part", "Notes", "Radius"}));
+            (std::vector<std::string>{"LgID", "Visible", "Color", "Colors", "Small", "Big", "Huge",
+                                      "Ratio", "Caption", "Part", "Notes", "Radius"}));
   EXPECT_EQ(PropertyNames(TXTestItem::StaticClass()), (std::vector<std::string>{"LgID", "Idx"}));
   EXPECT_TRUE(TXPersistent::StaticClass().Properties().empty());
 }
@@ -29,11 +29,11 @@ TEST(Reflection, KindsFollowTheMemberTypes) {
     bool isUnsigned;
   };
   const Case cases[] = {
-      {"LgID", TXTypeKind::Integer, true},     {"Visible", TXTypeKind::Enumeration, false},
+      {"LgID", TXTypeKind::Integer, true},      {"Visible", TXTypeKind::Enumeration, false},
       {"Color", TXTypeKind::Enumeration, true}, {"Colors", TXTypeKind::Set, false},
-      {"Small", TXTypeKind::Integer, true},    {"Big", TXTypeKind::Integer, true},
-      {"Huge", TXTypeKind::Int64, false},      {"Ratio", TXTypeKind::Float, false},
-      {"Caption", TXTypeKind::String, false},  {"Part", TXTypeKind::Object, false},
+      {"Small", TXTypeKind::Integer, true},     {"Big", TXTypeKind::Integer, true},
+      {"Huge", TXTypeKind::Int64, false},       {"Ratio", TXTypeKind::Float, false},
+      {"Caption", TXTypeKind::String, false},   {"Part", TXTypeKind::Object, false},
       {"Notes", TXTypeKind::StringList, false},
   };
   for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST(Reflection, PublishedMethodsAreFoundByNameAndCompareByCodeAndObject) {
   EXPECT_EQ(part->Width, 3);
 
   EXPECT_EQ(m, TXMethod(a.get(), &TXTestAccessors::OnNotify));
-  EXPECT_FALSE(m == notify->Bind(*b));                             // other object
+  EXPECT_FALSE(m == notify->Bind(*b));                                // other object
   EXPECT_FALSE(m == a->ClassType().FindMethod("OnOther")->Bind(*a));  // other code
   EXPECT_TRUE(m.SameCode(notify->Bind(*b)));
   // The object identity is the same through any base class view.

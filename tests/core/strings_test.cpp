@@ -42,9 +42,17 @@ TEST(Strings, FloatTextIsShortAndLocaleIndependent) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0"},          {0.1, "0.1"},        {2.5, "2.5"},         {-2.5, "-2.5"},
-      {100, "100"},      {1e20, "1E20"},      {1.5e-7, "1.5E-7"},   {0.00001, "0.00001"},
-      {45667.5, "45667.5"}, {1.0 / 3, "0.333333333333333"},       {123456789012345.0, "123456789012345"},
+      {0, "0"},
+      {0.1, "0.1"},
+      {2.5, "2.5"},
+      {-2.5, "-2.5"},
+      {100, "100"},
+      {1e20, "1E20"},
+      {1.5e-7, "1.5E-7"},
+      {0.00001, "0.00001"},
+      {45667.5, "45667.5"},
+      {1.0 / 3, "0.333333333333333"},
+      {123456789012345.0, "123456789012345"},
       {1234567890123456.0, "1.23456789012346E15"},
   };
   for (const Case& c : cases) {
@@ -60,7 +68,9 @@ TEST(Strings, Utf8Utf16RoundTripAndRepair) {
   EXPECT_EQ(wide, u"Corvessa é€😀");
   EXPECT_EQ(Utf16ToUtf8(wide), text);
   // Ill-formed input becomes U+FFFD instead of failing.
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/word_names.h"
+
 #ifndef VELMORA_LANG_DIR
 #error "VELMORA_LANG_DIR must name the folder of the language sources"
 #endif
@@ -175,6 +177,24 @@ TEST(Words, IdentifiersAreDistinctAndOfTheUserInterfaceRange) {
   }
   EXPECT_EQ(kAllWords[0], kWordLanguageID);
   EXPECT_EQ(kAllWords[1], kWordLanguageIso);
+}
+
+TEST(Words, EveryUserInterfaceWordHasANameThatFindsIt) {
+  std::set<std::string_view> names;
+  for (uint32_t key : kAllWords) {
+    SCOPED_TRACE(Hex8(key));
+    const std::string_view name = WordName(key);
+    if (key == kWordLanguageID || key == kWordLanguageIso) {
+      EXPECT_TRUE(name.empty());
+      continue;
+    }
+    EXPECT_TRUE(name.starts_with("Word"));
+    EXPECT_TRUE(names.insert(name).second) << name << " names two words";
+    EXPECT_EQ(WordByName(name), key);
+  }
+  EXPECT_EQ(WordByName("WordApplicationRunning"), WordApplicationRunning);
+  EXPECT_EQ(WordByName("wordok"), std::nullopt);  // exact spelling only
+  EXPECT_EQ(WordName(0x86FFFFFF), "");
 }
 
 TEST(Words, EachLanguageListsEveryWordOnceInHeaderOrder) {

@@ -77,9 +77,11 @@ TEST(CommandSets, HoldTheirButtonsResultsAndCancelButton) {
 
 TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
   scripted_.Answers = {{mrOverwrite, false}, {mrNo, true}, {-5, false}};
-  EXPECT_EQ(MessageDialog("Replace?", "Overwrite", kIconQuestion, TXCmdRenameOverwriteCancel, mrOK),
+  EXPECT_EQ(MessageDialog("Replace?", "Overwrite", kIconQuestion, TXCmdRenameOverwriteCancel, mrOK,
+                          WordRenameQuestion),
             mrOverwrite);
   const TXMessageRequest& first = scripted_.Requests.at(0);
+  EXPECT_EQ(first.Word, WordRenameQuestion);
   EXPECT_EQ(first.Text, "Replace?");
   EXPECT_EQ(first.Caption, "Overwrite");
   EXPECT_EQ(first.Icon.Id, kIconQuestion);
@@ -93,6 +95,7 @@ TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
             mrNo);
   EXPECT_TRUE(checked);  // the box's final state comes back
   const TXMessageRequest& second = scripted_.Requests.at(1);
+  EXPECT_EQ(second.Word, 0U);  // no question named
   EXPECT_TRUE(second.WithCheck);
   EXPECT_FALSE(second.Checked);
   EXPECT_EQ(second.LinkedResult, mrYes);
@@ -103,9 +106,48 @@ TEST_F(Dialogs, PassTheRequestAndAnswerTheResult) {
 
 TEST_F(Dialogs, InputBoxAnswersTheTextOrCancelled) {
   scripted_.Inputs = {std::string("new.txt"), std::nullopt};
-  EXPECT_EQ(InputBox("Rename", "New file name", "old.txt"), "new.txt");
+  // An implementation that does not answer by question gets the plain box.
+  EXPECT_EQ(InputBox("Rename", "New file name", "old.txt", WordNewFileName), "new.txt");
   EXPECT_EQ(InputBox("Rename", "New file name", "old.txt"), std::nullopt);
   EXPECT_EQ(scripted_.InputPrompts.front(), "Rename|New file name|old.txt");
+}
+
+// Collects what it sees as "name:word:result" lines.
+class RecordingObserver : public IXDialogObserver {
+ public:
+  explicit RecordingObserver(std::string name, std::vector<std::string>& seen)
+      : name_(std::move(name)), seen_(seen) {}
+  void MessageAnswered(const TXMessageRequest& request, const TXMessageAnswer& answer) override {
+    seen_.push_back(name_ + ":" + std::to_string(request.Word) + ":" +
+                    std::to_string(answer.Result));
+  }
+  void InputAnswered(uint32_t word, std::string_view, std::string_view, std::string_view,
+                     const std::optional<std::string>& text) override {
+    seen_.push_back(name_ + ":" + std::to_string(word) + ":" + text.value_or("(cancelled)"));
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(Dialogs, ObserversSeeTheQuestionsOfTheirOwnThread) {
+  std::vector<std::string> seen;
+  RecordingObserver outer("outer", seen), inner("inner", seen);
+  scripted_.Answers = {{mrYes, false}, {mrNo, false}, {mrOK, false}};
+  scripted_.Inputs = {std::nullopt};
+  {
+    TXDialogObserverScope o(outer);
+    {
+      TXDialogObserverScope i(inner);
+      MessageDialog("a", "", 0, TXCmdYesNo, mrYes, 7);
+      InputBox("c", "p", "x", 8);
+    }
+    MessageDialog("b", "", 0, TXCmdYesNo, mrYes, 9);
+    std::thread([] { MessageDialog("c", "", 0, TXCmdOK, mrOK, 10); }).join();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner:7:6", "outer:7:6", "inner:8:(cancelled)",
+                                            "outer:8:(cancelled)", "outer:9:7"}));
 }
 
 TEST_F(Dialogs, FailuresReachTheCaller) {

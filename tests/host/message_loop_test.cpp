@@ -1,6 +1,7 @@
 #include "host/message_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,43 @@ TEST(MessageLoop, SynchronizeReturnsWithAnErrorWhenTheLoopEnds) {
   loop.reset();
   worker.join();
   EXPECT_EQ(error, "message loop ended");
+}
+
+// While the user-interface thread waits for a descriptor, messages posted
+// before and during the wait are handled; the one that makes the descriptor
+// readable ends the wait. A quit request stops the handling but is kept.
+TEST_F(MessageLoopTest, WaitingForADescriptorKeepsTheLoopRunning) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const TXWindowHandle a = Target("a");
+  const TXWindowHandle writer = Loop.CreateTarget([&](uint32_t, uintptr_t, intptr_t) {
+    Log.push_back("writer");
+    EXPECT_EQ(::write(pipe[1], "x", 1), 1);
+  });
+  Loop.PostMessage(a, 1);
+  std::thread([&] { Loop.PostMessage(writer, 2); }).join();
+  char byte = 0;
+  ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+  WaitUntilReadable(pipe[0]);  // no loop installed: waits without handling
+  EXPECT_TRUE(Log.empty());
+  ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
+  {
+    TXMessageLoopScope scope(Loop);
+    WaitUntilReadable(pipe[0]);
+  }
+  EXPECT_EQ(Log, (std::vector<std::string>{"a:1/0", "writer"}));
+  ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
+
+  Log.clear();
+  Loop.PostQuit(4);
+  Loop.PostMessage(a, 3);
+  std::thread late([&] { EXPECT_EQ(::write(pipe[1], "y", 1), 1); });
+  Loop.RunUntilReadable(pipe[0]);
+  late.join();
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(Loop.RunUntilIdle(), 4);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
 }
 
 TEST_F(MessageLoopTest, TimersRunOnceWhenDueAndAfterWaitingMessages) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/environment.h"
 #include "host/host_log.h"
 #include "host/shell_notify.h"
 #include "test_support.h"
@@ -140,6 +141,30 @@ TEST_F(ShellLink, SystemParametersAreLoggedAndAnswerTrue) {
                       "SystemParametersInfoW(20, 0, \"\", 3): no effect on this host",
                       "SHChangeNotify(0x8000000, 0x0, \"\"): no effect on this host",
                   }));
+}
+
+// The real xdg-desktop-menu changes nothing that can be seen for the user's
+// menu; a recorder of the same name in PATH shows how it is called.
+TEST_F(ShellLink, TheMenuIsToldOfChangesWhereTheDesktopOffersAWay) {
+  const std::optional<std::string> path = GetEnv("PATH");
+  const fs::path recorder = sandbox_.Root() / "menu_update_recorder_for_test";
+  fs::create_directories(recorder);
+  const fs::path report = sandbox_.Root() / "home" / "menu-update";
+  fs::create_directories(report.parent_path());
+  test::WriteScript(recorder / "xdg-desktop-menu",
+                    "#!/bin/sh\necho \"$@\" >> \"$HOME/menu-update\"\n");
+  ::setenv("PATH", recorder.c_str(), 1);
+  NotifyApplicationsMenuChanged(TXMenuScope::User);
+  // In a sandbox the system's menu databases are never updated.
+  NotifyApplicationsMenuChanged(TXMenuScope::System);
+  EXPECT_EQ(test::ReadFileBytes(report), "forceupdate --mode user\nforceupdate --mode user\n");
+
+  // Without the program nothing happens, and nothing is logged.
+  fs::remove(recorder / "xdg-desktop-menu");
+  NotifyApplicationsMenuChanged(TXMenuScope::User);
+  ::setenv("PATH", path.value_or("/usr/bin:/bin").c_str(), 1);
+  EXPECT_EQ(test::ReadFileBytes(report), "forceupdate --mode user\nforceupdate --mode user\n");
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

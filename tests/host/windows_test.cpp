@@ -7,105 +7,37 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "host/environment.h"
 #include "host/x11_windows.h"
 #include "test_support.h"
+#include "x_display.h"
 
 namespace vx {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FindInPath(const std::string& program) {
-  const std::string path = GetEnv("PATH").value_or("/usr/bin:/bin");
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find(':', start), path.size());
-    const fs::path candidate = fs::path(path.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
-
-// A private X server on a display number it picks itself, which DISPLAY
-// and VELMORA_DISPLAY name while the fixture lives; with the parameter set,
-// a real window manager (openbox) runs on it.
+// A private X server, with a real window manager (openbox) on it when the
+// parameter is set.
 class XServer : public ::testing::TestWithParam<bool> {
  protected:
   bool WithWindowManager() const { return GetParam(); }
 
   void SetUp() override {
-    const std::string xvfb = FindInPath("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the X11 backend is not tested";
-    const std::string openbox = FindInPath("openbox");
-    if (WithWindowManager() && openbox.empty())
-      GTEST_SKIP() << "openbox is not installed; windows under a window manager are not tested";
-    for (const char* name : {"DISPLAY", "VELMORA_DISPLAY"})
-      previous_.emplace_back(name, GetEnv(name));
-    // Xvfb writes the display number to standard output once it accepts
-    // connections.
-    server_ = test::StartChild(
-        {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
-    const std::string number = test::ReadLine(server_.Out);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
-    if (WithWindowManager()) {
-      // Openbox drops map requests while it starts; its start-up command
-      // runs once it manages windows, and tells the test through a FIFO.
-      std::string folder = (fs::temp_directory_path() / "velmora-wm-XXXXXX").string();
-      ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-      wmFolder_ = folder;
-      const fs::path fifo = wmFolder_ / "started";
-      test::FifoReader started(fifo);
-      windowManager_ = test::StartChild(
-          {openbox, "--sm-disable", "--startup", "sh -c 'echo up > " + fifo.string() + "'"});
-      ASSERT_EQ(started.ReadAll(), "up\n") << "openbox did not start";
-    }
+    const std::string missing = test::XDisplay::Missing(WithWindowManager());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    x_.Start(WithWindowManager());
     ws_ = OpenWindowSystem();
   }
   void TearDown() override {
     ws_.reset();
-    for (test::Child* c : {&windowManager_, &server_}) {
-      if (c->Pid > 0) ::kill(c->Pid, SIGCONT);  // in case a test stopped it
-    }
-    for (test::Child& c : clients_) {
-      ::kill(c.Pid, SIGKILL);
-      test::FinishChild(c);
-    }
-    for (test::Child* c : {&windowManager_, &server_}) {
-      if (c->Pid <= 0) continue;
-      ::kill(c->Pid, SIGTERM);
-      test::FinishChild(*c);
-    }
-    if (!wmFolder_.empty()) fs::remove_all(wmFolder_);
-    for (const auto& [name, value] : previous_) {
-      if (value) {
-        ::setenv(name, value->c_str(), 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
+    x_.Stop();
   }
 
-  // Starts a test client window and waits until it is on the display.
   test::Child& Client(const std::string& title, const std::string& className, bool hidden = false) {
-    std::vector<std::string> argv{VELMORA_X_TEST_CLIENT, "window", title, className};
-    if (hidden) argv.emplace_back("hidden");
-    clients_.push_back(test::StartChild(argv));
-    EXPECT_EQ(test::ReadLine(clients_.back().Out), "ready");
-    return clients_.back();
+    return x_.Client(title, className, hidden);
   }
 
-  test::Child server_, windowManager_;
-  std::string display_;
-  fs::path wmFolder_;
-  std::deque<test::Child> clients_;  // references stay valid as clients are added
-  std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
+  test::XDisplay x_;
   std::unique_ptr<INxWindowSystem> ws_;
 };
 
@@ -189,9 +121,9 @@ TEST_P(XServer, SendWithATimeoutGivesUp) {
   const auto targets = FindWindows(*ws_, "Receiver", "Target");
   ASSERT_EQ(targets.size(), 1u);
   ASSERT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
-  ASSERT_EQ(::kill(server_.Pid, SIGSTOP), 0);
+  ASSERT_EQ(::kill(x_.Server().Pid, SIGSTOP), 0);
   EXPECT_FALSE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, std::chrono::milliseconds(200)));
-  ASSERT_EQ(::kill(server_.Pid, SIGCONT), 0);
+  ASSERT_EQ(::kill(x_.Server().Pid, SIGCONT), 0);
   EXPECT_TRUE(ws_->DeliverMessage(targets[0].Handle, 0x400, 0, 0, kWaitForever));
 }
 
@@ -202,7 +134,7 @@ TEST_P(XServer, ASandboxUsesOnlyItsOwnDisplay) {
   ::unsetenv("VELMORA_DISPLAY");
   EXPECT_TRUE(FindWindows(*OpenWindowSystem(), "", "Corvessa").empty());
   EXPECT_FALSE(AskApplicationsToClose(*OpenWindowSystem(), "Corvessa"));
-  ::setenv("VELMORA_DISPLAY", display_.c_str(), 1);
+  ::setenv("VELMORA_DISPLAY", x_.Display().c_str(), 1);
   EXPECT_EQ(FindWindows(*OpenWindowSystem(), "", "Corvessa").size(), 1u);
 }
 
@@ -214,24 +146,24 @@ class UnregisteringDisplayDouble final : public INxWindowSystem {
     return {{1, std::string(kUtilWindowClass), "Corvessa"}, {2, "Viewer", "Corvessa"}};
   }
   uint32_t RegisterWindowMessage(std::string_view) override { return 0; }
-  bool DeliverMessage(TXWindowHandle, uint32_t message, uint64_t, int64_t,
+  bool DeliverMessage(TXDesktopWindow, uint32_t message, uint64_t, int64_t,
                       TXDeliveryWait) override {
     delivered.push_back(message);
     return true;
   }
-  bool RequestClose(TXWindowHandle window) override {
+  bool RequestClose(TXDesktopWindow window) override {
     closed.push_back(window);
     return true;
   }
   std::vector<uint32_t> delivered;
-  std::vector<TXWindowHandle> closed;
+  std::vector<TXDesktopWindow> closed;
 };
 
 TEST(UnregisteredMessage, IsNeverSentAsMessageZero) {
   UnregisteringDisplayDouble ws;
   EXPECT_TRUE(AskApplicationsToClose(ws, "Corvessa"));
   EXPECT_TRUE(ws.delivered.empty());
-  EXPECT_EQ(ws.closed, std::vector<TXWindowHandle>{2});
+  EXPECT_EQ(ws.closed, std::vector<TXDesktopWindow>{2});
 }
 
 TEST(NoDisplay, FindsNothingAndDeliversNothing) {

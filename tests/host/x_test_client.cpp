@@ -6,6 +6,8 @@
 //       reports what it receives: "close" (WM_DELETE_WINDOW; it exits),
 //       "message ID WPARAM LPARAM" for window messages, and "terminate"
 //       after a "KTBActivateApplication" message with wParam 2 (it exits).
+//       With "--mutex NAME" at the end it holds that named mutex until it
+//       exits, as a running application does.
 //   x_test_client register NAME  prints the id registered for NAME.
 #include <xcb/xcb.h>
 
@@ -14,9 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/named_mutex.h"
 #include "host/windows.h"
 #include "host/x11_windows.h"
 
@@ -127,11 +131,18 @@ int RunWindow(const std::string& title, const std::string& className, bool hidde
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "window" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "hidden")))
-    return RunWindow(argv[2], argv[3], argc == 5);
-  if (mode == "register" && argc == 3) {
-    Say(std::to_string(vx::OpenWindowSystem()->RegisterWindowMessage(argv[2])));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<vx::TNxNamedMutex> mutex;
+  if (args.size() >= 2 && args[args.size() - 2] == "--mutex") {
+    mutex.emplace(args.back());
+    if (!mutex->Held()) return 4;
+    args.resize(args.size() - 2);
+  }
+  const std::string mode = args.empty() ? "" : args[0];
+  if (mode == "window" && (args.size() == 3 || (args.size() == 4 && args[3] == "hidden")))
+    return RunWindow(args[1], args[2], args.size() == 4);
+  if (mode == "register" && args.size() == 2) {
+    Say(std::to_string(vx::OpenWindowSystem()->RegisterWindowMessage(args[1])));
     return 0;
   }
   return 2;

@@ -32,6 +32,26 @@ TEST(RunContext, ResetStartsANewSetupButKeepsTheLanguage) {
   EXPECT_EQ(context.CurrentLgID, 7);
 }
 
+TEST(RunContext, MachineRegistryRootsAreMappedToTheUserUnlessMachineWide) {
+  struct Case {
+    uint32_t root;
+    bool machineWide;
+    uint32_t mapped;
+  };
+  const Case cases[] = {
+      {kHKeyLocalMachine, false, kHKeyCurrentUser},
+      {kHKeyLocalMachine, true, kHKeyLocalMachine},
+      {kHKeyCurrentUser, false, kHKeyCurrentUser},
+      {kHKeyClassesRoot, false, kHKeyClassesRoot},
+      {kHKeyUsers, false, kHKeyUsers},
+  };
+  for (const Case& c : cases) {
+    RunContext().MachineWide = c.machineWide;
+    EXPECT_EQ(MappedRegistryRoot(c.root), c.mapped) << std::hex << c.root << " " << c.machineWide;
+  }
+  RunContext().Reset();
+}
+
 TEST(RunContext, IsOneForTheProcess) {
   EXPECT_EQ(&RunContext(), &RunContext());
 }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/host_log.h"
 #include "host/path_macros.h"
 #include "host/shell.h"
 #include "tests/host/binary_fixtures.h"
@@ -73,8 +72,8 @@ TEST_F(InstallEngine, LoadScriptProposesFolderGroupAndShortcut) {
     std::string folder, group;
     bool shortcut;
   } cases[] = {
-      {"default folder", "", "<pf>Corvessa", "", true, pf + "Corvessa/", "earlier", false},
-      {"installed copy", "/srv/Corvessa", "<pf>Corvessa\\", "", true, "/srv/Corvessa/", "earlier",
+      {"default folder", "", "<pf>Corvessa", "", true, pf + "Corvessa\\", "earlier", false},
+      {"installed copy", "/srv/Corvessa", "<pf>Corvessa\\", "", true, "/srv/Corvessa\\", "earlier",
        false},
       // No folder at all stays empty rather than naming the root.
       {"no folder", "", "", "", true, "", "earlier", false},
@@ -157,49 +156,41 @@ TEST_F(InstallEngine, ChoicesTheScriptOffers) {
   }
 }
 
-// The version search itself belongs to the install engine; here a search
-// that finds the product in a folder of the sandbox.
+// The version search of the setup data finds the product's program in the
+// sandbox; the installed version is current when the program carries the
+// offered version.
 TEST_F(InstallEngine, InstalledVersionIsCurrentWhenItsProgramHasTheOfferedVersion) {
-  const fs::path folder = Box.Root() / "Corvessa";
+  const fs::path folder = Box.Root() / "installed";
   fs::create_directories(folder);
-  const std::string program = test::BuildPe({false, true, (5u << 16) | 3u, 7u});
-  test::WriteScript(folder / "corvessa.exe", program);
-  ScriptSpec spec;
-  spec.DefaultFolderName = "<pf>Corvessa\\";
-  spec.DefaultGroupName = "Corvessa";
-  std::string searched;
-  auto check = [&](const std::string& found, std::string_view version, const std::string& launch) {
-    Engine->FindVersions = [&searched, found](TXInstall& script) {
-      searched = script.DefaultFolderName;
-      RunContext().ReinstallFolder = found;
-    };
-    spec.Apps[0].Launch = launch;
-    TXRawStringStream stream(ScriptBytes(spec));
-    return Engine->IsInstalledVersionCurrent(&stream, version);
+  test::WriteScript(folder / "corvessa.exe", test::BuildPe({false, true, (5u << 16) | 3u, 7u}));
+  const auto searchData = [&folder](const std::string& program) {
+    auto script = New<TXInstall>();
+    script->DefaultFolderName = "<pf>Corvessa\\";
+    script->AppItems.Add().Launch = "<install>" + program;
+    auto& search = script->Items.Add(New<TXUIFolderSearchVersionItem>());
+    search.FileName = (folder / "corvessa.exe").string();
+    search.FromVersion = "0.0.0.0";
+    search.ToVersion = "99.99.99.99";
+    search.Find = optfReinstall;
+    return test::SavedScript(*script);
   };
-  const std::string found = folder.string() + "/";
-  RunContext().ReinstallFolder = "stale";
-  RunContext().SelectedComponents.Include(3);
-  EXPECT_TRUE(check(found, "5.3.0.7", "<pf>Corvessa\\corvessa.exe"));
-  EXPECT_EQ(searched, "<pf>Corvessa\\");
-  EXPECT_EQ(RunContext().InstallFolder, ExpandPathMacros("<pf>Corvessa\\"));
-  EXPECT_EQ(RunContext().GroupName, "Corvessa");
-  EXPECT_EQ(RunContext().SelectedComponents, TXComponentSet{0});
-
-  EXPECT_FALSE(check(found, "5.3.0.8", "<pf>Corvessa\\corvessa.exe"));
-  EXPECT_FALSE(check("", "5.3.0.7", "<pf>Corvessa\\corvessa.exe"));  // nothing installed
-  EXPECT_FALSE(check(found, "0.0.0.0", "<pf>Corvessa\\missing.exe"));
-  Engine->FindVersions = [](TXInstall&) { throw std::runtime_error("registry gone"); };
-  std::vector<std::string> logged;
-  const TXHostLogSink previous =
-      SetHostLogSink([&logged](std::string_view line) { logged.emplace_back(line); });
-  TXRawStringStream stream(ScriptBytes(spec));
-  EXPECT_FALSE(Engine->IsInstalledVersionCurrent(&stream, "5.3.0.7"));
-  SetHostLogSink(previous);
-  EXPECT_EQ(logged, (std::vector<std::string>{"installed version check: registry gone"}));
-  EXPECT_FALSE(Engine->IsInstalledVersionCurrent(nullptr, "5.3.0.7"));
+  const struct {
+    std::string program, version;
+    bool current;
+  } cases[] = {
+      {"corvessa.exe", "5.3.0.7", true},
+      {"corvessa.exe", "5.3.0.8", false},
+      {"missing.exe", "0.0.0.0", false},
+  };
+  for (const auto& c : cases) {
+    TXRawStringStream stream(searchData(c.program));
+    EXPECT_EQ(Engine->IsInstalledVersionCurrent(&stream, c.version), c.current)
+        << c.program << " " << c.version;
+  }
+  EXPECT_EQ(RunContext().ReinstallFolder, folder.string() + "/");
   TXRawStringStream garbage(std::string("garbage"));
   EXPECT_FALSE(Engine->IsInstalledVersionCurrent(&garbage, "5.3.0.7"));
+  EXPECT_FALSE(Engine->IsInstalledVersionCurrent(nullptr, "5.3.0.7"));
 }
 
 TEST_F(InstallEngine, ReadCommandLineTakesModeAndLanguageOnlyFromARestart) {

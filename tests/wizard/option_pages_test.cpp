@@ -131,7 +131,7 @@ TEST_F(OptionPages, FolderProposals) {
     EXPECT_EQ(Window.Folder.Caption(kFolderAppLabel),
               FormatLgText(LgText(c.label), {c.labelArgument}));
     Next();
-    EXPECT_EQ(RunContext().InstallFolder, IncludeTrailingDelim(c.folder));
+    EXPECT_EQ(RunContext().InstallFolder, WithScriptDelim(c.folder));
   }
 }
 
@@ -151,10 +151,10 @@ TEST_F(OptionPages, FolderTreeShowsTheNearestExistingFolderAndProposesASubFolder
 
   auto& page = Frame<TXInstallFolderFrm>(spFolder);
   page.TreeFolderSelected("/srv/apps");
-  EXPECT_EQ(Window.Folder.Folder, "/srv/apps/Corvessa");
+  EXPECT_EQ(Window.Folder.Folder, "/srv/apps\\Corvessa");
   page.SetFolder("/srv/mine");
   Next();
-  EXPECT_EQ(RunContext().InstallFolder, "/srv/mine/");
+  EXPECT_EQ(RunContext().InstallFolder, "/srv/mine\\");
 }
 
 TEST_F(OptionPages, FolderTreeOfAnUpdateTakesThePickedFolderAsItIs) {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "host/message_loop.h"
+#include "host/paths.h"
 #include "tests/wizard/wizard_test_support.h"
 
 namespace vx {
@@ -15,23 +16,17 @@ using test::ScriptBytes;
 using test::ScriptSpec;
 using Pages = std::vector<TSetupPageID>;
 
-// Stands in for the install run of the installing page (the run itself is
-// tested with the install engine): reports some progress and completes.
-bool RunForTest(TXInstall&, const TXRunCallback& callback) {
-  callback(isFile, 50, "file");
-  callback(isFile, 100, "file");
-  return true;
-}
-
 class PageFlow : public test::WizardTest {
  protected:
-  PageFlow() { Engine->RunInstall = &RunForTest; }
-
-  // A script offering the pages asked for.
+  // A script offering the pages asked for. With a folder, the run creates a
+  // folder in it.
   static std::string Script(bool components, bool folder, bool group) {
     ScriptSpec spec;
     if (components) spec.Components = {{"Samples", 0, 1}};
-    if (folder) spec.DefaultFolderName = "<pf>Corvessa\\";
+    if (folder) {
+      spec.DefaultFolderName = "<pf>Corvessa\\";
+      spec.Folders = {"<install>data"};
+    }
     if (group) spec.DefaultGroupName = "Corvessa";
     return ScriptBytes(spec);
   }
@@ -49,6 +44,8 @@ TEST_F(PageFlow, TypicalGoesFromWelcomeThroughDownloadToFinish) {
   Download.Subtitle = "Thank you";
   Bind();
   ASSERT_EQ(Page(), spWelcome);
+  // The new page is shown before the old one goes.
+  EXPECT_TRUE(Engine->ViewGear->PageGear->ActivateFirst);
   EXPECT_TRUE(Window.Welcome.Visible);
   EXPECT_EQ(Window.Welcome.Host, &Window);
   EXPECT_EQ(Window.Welcome.Align, kAlignClient);
@@ -116,11 +113,15 @@ TEST_P(AdvancedFlow, ShowsTheOptionPagesThatApplyThenInstalls) {
     }
     Next();
   }
-  // The run may already have finished while the loop ran.
+  // The install run may already have finished while the loop ran.
   RunUntilPage(spFinish);
   expected.push_back(spInstalling);
   expected.push_back(spFinish);
   EXPECT_EQ(Visited, expected);
+  if (folder) {
+    EXPECT_TRUE(
+        std::filesystem::is_directory(HostPathFromScript(RunContext().InstallFolder + "data")));
+  }
   EXPECT_TRUE(Errors.Messages().empty());
 }
 
@@ -169,6 +170,8 @@ TEST_F(PageFlow, TheModeChosenOnTheWelcomePageDecidesAfterTheDownload) {
 }
 
 TEST_F(PageFlow, CancelOnTheInstallingPageIsRefusedWhileTheRunGoesOn) {
+  // Stands in for an install run that takes its time: it ends when the test
+  // releases it.
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   Engine->RunInstall = [gate](TXInstall&, const TXRunCallback&) {
@@ -223,12 +226,14 @@ TEST_F(PageFlow, CancelQuestionsOfTheDownloadAndOptionPages) {
       EXPECT_EQ(asked.Icon.Id, kIconWarning);
       EXPECT_EQ(asked.Buttons, &TXCmdResumeExitSetup);
       EXPECT_EQ(asked.DefaultResult, mrOK);
+      EXPECT_EQ(asked.Word, WordExitQuestion);
     } else {
       EXPECT_EQ(asked.Text, LgText(WordStopQuestion));
       EXPECT_EQ(asked.Caption, "");
       EXPECT_EQ(asked.Icon.Id, kIconQuestion);
       EXPECT_EQ(asked.Buttons, &TXCmdStopContinue);
       EXPECT_EQ(asked.DefaultResult, mrNo);
+      EXPECT_EQ(asked.Word, WordStopQuestion);
     }
     // Going ahead ends the application; the wizard stays where it was.
     EXPECT_EQ(Loop.RunUntilIdle(), c.goesAhead ? std::optional<int>(0) : std::nullopt);

@@ -8,13 +8,11 @@
 
 #include <chrono>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,16 +20,17 @@
 #include "engine/request.h"
 #include "host/dialogs.h"
 #include "host/host_system.h"
+#include "install/engine_macros.h"
 #include "install/run_context.h"
 #include "install/script_filer.h"
 #include "lang/lg_language.h"
+#include "lang/lg_source.h"
 #include "net/worker_threads.h"
 #include "persist/persist_classes.h"
 #include "persist/stream_adapters.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/host/application_errors.h"
 #include "tests/host/test_support.h"
-#include "tests/lang/language_test_support.h"
 #include "wizard/install_engine.h"
 #include "wizard/main_window.h"
 #include "wizard/option_frames.h"
@@ -254,6 +253,7 @@ struct ComponentSpec {
 struct ScriptSpec {
   std::vector<AppSpec> Apps{{"Corvessa"}};
   std::vector<ComponentSpec> Components;
+  std::vector<std::string> Folders;  // folders the script creates
   std::string DefaultFolderName;
   std::string DefaultGroupName;
   std::string DefaultFolderExt;
@@ -264,6 +264,14 @@ struct ScriptSpec {
 };
 
 // The script's bytes as the install filer writes them.
+inline std::string SavedScript(TXInstall& script) {
+  auto filer = New<TXInstallFiler>();
+  filer->Register(&script, 0);
+  std::string bytes = filer->SaveToRawString();
+  EXPECT_FALSE(bytes.empty()) << "the script was not written: " << LastErrorCode();
+  return bytes;
+}
+
 inline std::string ScriptBytes(const ScriptSpec& spec) {
   auto script = New<TXInstall>();
   script->DefaultFolderName = spec.DefaultFolderName;
@@ -285,6 +293,9 @@ inline std::string ScriptBytes(const ScriptSpec& spec) {
       extension.Value = text;
     }
   }
+  for (const std::string& folder : spec.Folders) {
+    script->Items.Add(New<TXUIFolderItem>()).FolderName = folder;
+  }
   for (const ComponentSpec& c : spec.Components) {
     auto& component = script->Items.Add(New<TXUIComponentItem>());
     component.Title = c.Title;
@@ -293,11 +304,7 @@ inline std::string ScriptBytes(const ScriptSpec& spec) {
     component.LgID = c.LgID;
     component.Required = c.Required;
   }
-  auto filer = New<TXInstallFiler>();
-  filer->Register(script.get(), 0);
-  std::string bytes = filer->SaveToRawString();
-  EXPECT_FALSE(bytes.empty()) << "the script was not written: " << LastErrorCode();
-  return bytes;
+  return SavedScript(*script);
 }
 
 // Stands in for the download flow, which fetches from the setup server (a
@@ -345,17 +352,8 @@ class DownloadFlowForTest {
 
 // The English texts of the setup, from the language source.
 inline void LoadEnglishWords() {
-  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/app/lang/en.txt");
-  std::vector<std::pair<uint32_t, std::string>> words;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    words.emplace_back(static_cast<uint32_t>(std::stoul(line.substr(0, eq), nullptr, 16)),
-                       line.substr(eq + 1));
-  }
-  ASSERT_FALSE(words.empty());
-  TXRawStringStream table(WordTable(words));
+  const std::string source = ReadFileBytes(std::string(VELMORA_SOURCE_DIR) + "/app/lang/en.txt");
+  TXRawStringStream table(WordTableFromSource("en.txt", source, kDefaultLgID));
   ASSERT_TRUE(TXLg::Current()->LoadWords(table));
 }
 
@@ -441,6 +439,7 @@ class WizardTest : public LoopFixture, public ::testing::Test {
 
   Sandbox Box;
   TXHostSystem Host;
+  TXEngineMacros Macros;
   ApplicationErrorRecorder Errors;
   AnswerDialogsForTest Dialogs;
   RecordingMainWindow Window;

@@ -25,6 +25,7 @@ class WorkingPages : public test::WizardTest {
 };
 
 TEST_F(WorkingPages, InstallingShowsTheRunsProgressAndGoesOnToFinish) {
+  // Stands in for the install run with progress values of our choosing.
   std::thread::id runThread;
   const TXInstall* runScript = nullptr;
   Engine->RunInstall = [&](TXInstall& script, const TXRunCallback& callback) {
@@ -50,6 +51,8 @@ TEST_F(WorkingPages, InstallingShowsTheRunsProgressAndGoesOnToFinish) {
 }
 
 TEST_F(WorkingPages, ARunThatRaisesStaysOnTheInstallingPageAndMayBeLeft) {
+  // Stands in for an install run that fails outright (the run itself turns
+  // item failures into messages and answers).
   Engine->RunInstall = [](TXInstall&, const TXRunCallback&) -> bool {
     throw std::runtime_error("disk full");
   };
