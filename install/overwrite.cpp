@@ -16,11 +16,6 @@ namespace vx {
 
 namespace {
 
-std::string Word(uint32_t id) {
-  const TXLg* lg = TXLg::Current();
-  return lg != nullptr ? lg->GetText(id) : std::string();
-}
-
 std::string DateText(double dateTime) {
   const int32_t lgID = RunContext().CurrentLgID;
   return DateTimeText(dateTime, lgID < 0 ? 0 : static_cast<uint32_t>(lgID));
@@ -35,9 +30,9 @@ struct TXOverwriteFacts {
   double SourceTimeStamp;
 
   std::string Text(uint32_t question, std::string_view between) const {
-    return FormatLgText(Word(question), {Target, Existing.ToText(), DateText(ExistingDate)}) +
+    return FormatLgText(LgText(question), {Target, Existing.ToText(), DateText(ExistingDate)}) +
            std::string(between) +
-           FormatLgText(Word(WordNewFileInfo), {SourceVersion, DateText(SourceTimeStamp)});
+           FormatLgText(LgText(WordNewFileInfo), {SourceVersion, DateText(SourceTimeStamp)});
   }
 };
 
@@ -55,7 +50,7 @@ bool AskNewName(std::string& target) {
   const std::string current(ScriptFileName(target));
   for (;;) {
     const std::optional<std::string> name =
-        InputBox(Word(WordRename), Word(WordNewFileName), current, WordNewFileName);
+        InputBox(LgText(WordRename), LgText(WordNewFileName), current, WordNewFileName);
     if (!name) return false;
     if (IsPlainFileName(*name) && !FileLayer().Exists(folder + *name)) {
       target = folder + *name;
@@ -67,12 +62,12 @@ bool AskNewName(std::string& target) {
 bool Ask(TXUIFileOptions options, std::string& target, const TXOverwriteFacts& facts) {
   if (options == optfRename) {
     const int result =
-        MessageDialog(facts.Text(WordRenameQuestion, ""), Word(WordRenameCaption), kIconQuestion,
+        MessageDialog(facts.Text(WordRenameQuestion, ""), LgText(WordRenameCaption), kIconQuestion,
                       TXCmdRenameOverwriteCancel, mrOK, WordRenameQuestion);
     if (result == mrOverwrite) return true;
     return result == mrOK && AskNewName(target);
   }
-  return MessageDialog(facts.Text(WordOverwriteQuestion, "\r\n"), Word(WordOverwriteCaption),
+  return MessageDialog(facts.Text(WordOverwriteQuestion, "\r\n"), LgText(WordOverwriteCaption),
                        kIconQuestion, TXCmdYesNo, mrYes, WordOverwriteQuestion) == mrYes;
 }
 

@@ -5,8 +5,7 @@
 namespace vx {
 
 std::string RunText(uint32_t word) {
-  const TXLg* lg = TXLg::Current();
-  return lg != nullptr ? lg->GetText(word) : std::string();
+  return LgText(word);
 }
 
 std::string RunText(uint32_t word, std::initializer_list<TXTextArg> args) {

@@ -73,6 +73,11 @@ TXLg* TXLg::Current() {
   return Globals().language.get();
 }
 
+std::string LgText(uint32_t key) {
+  const TXLg* lg = TXLg::Current();
+  return lg != nullptr ? lg->GetText(key) : std::string();
+}
+
 void StartLanguage() {
   LanguageState& s = Globals();
   s.listeners.clear();

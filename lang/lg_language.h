@@ -48,6 +48,10 @@ class TXLg : public TXPersistent {
   void Changed();
 };
 
+// The text of `key` in the language in use; empty when the key is absent or
+// no language has been started.
+std::string LgText(uint32_t key);
+
 // Creates the process-wide language and the empty listener list.
 void StartLanguage();
 // Empties the listener list, then frees the process-wide language.

@@ -12,7 +12,7 @@
 
 namespace vx {
 
-int64_t TXRawStringStream::Read(void* buffer, int64_t count) {
+int64_t net::TXRawStringStream::Read(void* buffer, int64_t count) {
   const int64_t available = static_cast<int64_t>(data_.size()) - position_;
   const int64_t n = std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0));
   if (n > 0) std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
@@ -20,7 +20,7 @@ int64_t TXRawStringStream::Read(void* buffer, int64_t count) {
   return n;
 }
 
-int64_t TXRawStringStream::Write(const void* buffer, int64_t count) {
+int64_t net::TXRawStringStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (count > std::numeric_limits<int32_t>::max() - position_) {
     throw EWriteError("raw string stream: more than 2 GiB");
@@ -31,7 +31,7 @@ int64_t TXRawStringStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-int64_t TXRawStringStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t net::TXRawStringStream::Seek(int64_t offset, TSeekOrigin origin) {
   const auto length = static_cast<int64_t>(data_.size());
   int64_t target = offset;
   if (origin == TSeekOrigin::soCurrent) target = position_ + offset;
@@ -40,7 +40,7 @@ int64_t TXRawStringStream::Seek(int64_t offset, TSeekOrigin origin) {
   return position_;
 }
 
-void TXRawStringStream::SetSize(int64_t size) {
+void net::TXRawStringStream::SetSize(int64_t size) {
   if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
     throw EWriteError("raw string stream: size out of range");
   }
@@ -48,13 +48,13 @@ void TXRawStringStream::SetSize(int64_t size) {
   position_ = std::min(position_, static_cast<int32_t>(size));
 }
 
-void TXRawStringStream::Clear() {
+void net::TXRawStringStream::Clear() {
   data_.clear();
   position_ = 0;
 }
 
 TXObject* TXNetDataFiler::Initialize() {
-  Buffer = std::make_unique<TXRawStringStream>();
+  Buffer = std::make_unique<net::TXRawStringStream>();
   return TXObject::Initialize();
 }
 

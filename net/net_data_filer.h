@@ -1,4 +1,4 @@
-// The response side of the server request: TXRawStringStream, the byte
+// The response side of the server request: net::TXRawStringStream, the byte
 // string the HTTP client writes the response body into, and TXNetDataFiler,
 // which unpacks the envelope (status, format, payload) from it.
 #pragma once
@@ -13,8 +13,13 @@
 
 namespace vx {
 
+namespace net {
+
 // A stream over one byte string. Writing stores the bytes at the position
 // and cuts the string off after them; seeking is clamped to 0 .. length.
+// It has its own namespace: the persistence library's TXRawStringStream
+// (persist/stream_adapters.h) extends its string instead, which containers
+// need when they go back to patch a header, and one program links both.
 class TXRawStringStream : public TStream {
   VX_CLASS(TXRawStringStream, TStream)
  public:
@@ -36,6 +41,8 @@ class TXRawStringStream : public TStream {
   std::string data_;
   int32_t position_ = 0;
 };
+
+}  // namespace net
 
 // Statuses of the envelope.
 enum : uint8_t {
@@ -61,7 +68,7 @@ class TXNetDataFiler : public TXObject {
  public:
   uint8_t Status = kStatusInvalid;
   uint8_t Format = kFormatText;
-  std::unique_ptr<TXRawStringStream> Buffer;
+  std::unique_ptr<net::TXRawStringStream> Buffer;
   std::string Data;
 
   TXObject* Initialize() override;

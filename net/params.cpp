@@ -23,7 +23,7 @@ XRef<IXHTTPParamsWriter> NewWriter(A&&... args) {
 IXHTTPParamsWriter& TXCustomHTTPParamsWriter::AddLocale() {
   const TXLg* lg = TXLg::Current();
   Add("lg", fmt::format("{:04x}", lg != nullptr ? lg->LanguageID() : 0));
-  Add("lgiso", lg != nullptr ? lg->GetText(kWordLanguageIso) : std::string());
+  Add("lgiso", LgText(kWordLanguageIso));
   // The user's language comes from the host's locale service; before it has
   // started, from the process locale directly.
   std::optional<TXHostLocale> own;

@@ -7,6 +7,8 @@
 namespace vx {
 namespace {
 
+using net::TXRawStringStream;
+
 TEST(RawStringStream, WritingCutsOffWhatLayBeyond) {
   TXRawStringStream s(std::string("abcdef"));
   EXPECT_EQ(s.Seek(2, TSeekOrigin::soBeginning), 2);
