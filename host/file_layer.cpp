@@ -18,6 +18,7 @@
 
 #include "host/atomic_file.h"
 #include "host/date_time.h"
+#include "host/host_log.h"
 #include "host/paths.h"
 
 namespace vx {
@@ -325,6 +326,11 @@ const TXFileFailure& LastFileFailure() {
 void SetFileFailure(int code, std::string text) {
   gFailure.Code = code;
   gFailure.Text = std::move(text);
+}
+
+bool LogFileFailure(std::string_view action) {
+  HostLog(fmt::format("{} failed: {}", action, gFailure.Text));
+  return false;
 }
 
 bool IsProgramContent(std::string_view bytes) {

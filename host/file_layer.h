@@ -89,6 +89,10 @@ IXFileLayer& HostFileLayer();
 const TXFileFailure& LastFileFailure();
 // Records a failure for this thread; what layers call when they fail.
 void SetFileFailure(int code, std::string text);
+// Writes this thread's last failure to the host log as "ACTION failed:
+// reason": an item's answer and error code say that it failed, the log says
+// why. Answers false, so that a step can end with `|| LogFileFailure(...)`.
+bool LogFileFailure(std::string_view action);
 
 // Whether `bytes` are a program this host can start: an ELF image or a
 // script naming its interpreter ("#!"). WriteFile gives a new file of such

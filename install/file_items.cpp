@@ -21,13 +21,6 @@ namespace vx {
 
 namespace {
 
-// Logs the layer's last failure; answers false, so that a failed step can
-// end with `|| LogFailure(...)`.
-bool LogFailure(std::string_view action) {
-  HostLog(fmt::format("{} failed: {}", action, LastFileFailure().Text));
-  return false;
-}
-
 std::unique_ptr<TXUIDelFileItem> DeleteFileInverse(const TXUICustomItem& item,
                                                    const std::string& path) {
   auto inverse = NewInverse<TXUIDelFileItem>(item);
@@ -47,7 +40,7 @@ bool WriteItemFile(TXUIFileOptions options, std::string& target, std::string_vie
   files.CreateFolders(ScriptFolder(target));
   bool written = false;
   try {
-    written = files.WriteFile(target, bytes) || LogFailure("write");
+    written = files.WriteFile(target, bytes) || LogFileFailure("write");
   } catch (const std::exception& e) {
     HostLog(fmt::format("write failed: {}: {}", target, e.what()));
   }
@@ -59,7 +52,7 @@ bool CopyOneFile(TXUIFileOptions options, std::string& target, std::string_view 
   if (!DecideOverwriteBySource(options, target, source)) return false;
   IXFileLayer& files = FileLayer();
   files.CreateFolders(ScriptFolder(target));
-  return files.CopyFile(source, target) || LogFailure("copy");
+  return files.CopyFile(source, target) || LogFileFailure("copy");
 }
 
 // An existing target is replaced by the move in one step rather than
@@ -69,7 +62,7 @@ bool RenameOneFile(TXUIFileOptions options, std::string& target, std::string_vie
   IXFileLayer& files = FileLayer();
   const bool replace = files.Exists(target);
   if (replace) DeleteHelpIndexFiles(target);
-  return files.MoveFile(source, target, replace) || LogFailure("rename");
+  return files.MoveFile(source, target, replace) || LogFileFailure("rename");
 }
 
 // The sub-folders of `folder` (which ends with a separator) when asked,
@@ -117,7 +110,7 @@ bool DeleteSet(const std::string& folder, const std::vector<std::string>& filter
   }
   for (const std::string& filter : filters) {
     for (const std::string& name : FileLayer().FindFiles(folder, filter)) {
-      if (!DeleteFileWithHelp(folder + name)) ok = LogFailure("delete");
+      if (!DeleteFileWithHelp(folder + name)) ok = LogFileFailure("delete");
     }
   }
   return ok;
@@ -159,7 +152,7 @@ bool TXUIFolderItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
   ClearError();
   inverse.reset();
   if (!FileLayer().CreateFolders(FolderName)) {
-    LogFailure("create folder");
+    LogFileFailure("create folder");
     RecordErrorIfNone(kErrCreateFolder, 0, FolderName);
     return false;
   }
@@ -174,7 +167,7 @@ bool TXUIFolderItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
 bool TXUIDelFolderItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
   ClearError();
   inverse.reset();
-  return FileLayer().RemoveFolder(FolderName) || LogFailure("remove folder");
+  return FileLayer().RemoveFolder(FolderName) || LogFileFailure("remove folder");
 }
 
 bool TXUIFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
@@ -186,7 +179,7 @@ bool TXUIFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
                      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
     return false;
   if (Data->TimeStamp != 0 && !FileLayer().SetLastWriteTime(target, Data->TimeStamp))
-    LogFailure("set time");
+    LogFileFailure("set time");
   if (SaveUndo) inverse = DeleteFileInverse(*this, target);
   return true;
 }
@@ -211,7 +204,7 @@ bool TXUICopyFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
 bool TXUIDelFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
   ClearError();
   inverse.reset();
-  return DeleteFileWithHelp(FileName) || LogFailure("delete");
+  return DeleteFileWithHelp(FileName) || LogFileFailure("delete");
 }
 
 bool TXUIRenameFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {

@@ -219,6 +219,12 @@ bool TXRun::Execute() {
 
 }  // namespace
 
+std::string UndoFolderOf(const TXInstall& script) {
+  const std::string base = script.optAdminRequired ? "<pf>" : "<wpf>";
+  return WithTrailingDelim(
+      ToHostPath(ExpandPathMacros(base + "Uninstall Information\\" + script.UIExt)));
+}
+
 bool InstallRun(TXInstall& script, const TXRunCallback& callback, const TXRunOptions& options) {
   std::optional<TXDialogObserverScope> observed;
   if (options.Log != nullptr) observed.emplace(*options.Log);
@@ -227,9 +233,7 @@ bool InstallRun(TXInstall& script, const TXRunCallback& callback, const TXRunOpt
   {
     const TXThreadErrorRecord own;
     TXRun run(script, callback, options);
-    const std::string base = script.optAdminRequired ? "<pf>" : "<wpf>";
-    RunContext().UndoFolder = WithTrailingDelim(
-        ToHostPath(ExpandPathMacros(base + "Uninstall Information\\" + script.UIExt)));
+    RunContext().UndoFolder = UndoFolderOf(script);
     run.Log(
         fmt::format("install run of '{}'; undo folder {}", script.Title, RunContext().UndoFolder));
     if (!CheckRunningApplications(script.AppItems, callback, options)) {

@@ -37,6 +37,11 @@ struct TXRunOptions {
   INxWindowSystem* Windows = nullptr;
 };
 
+// The folder of the script's undo logs, ending with a separator: beside the
+// programs of every user when the script needs administrator rights, of this
+// user otherwise, in the script's own sub-folder.
+std::string UndoFolderOf(const TXInstall& script);
+
 // Runs the script (loaded and distributed) with the process's run context.
 // True when every item was processed without an eoAbort failure; false when
 // the running-application check was cancelled or an item aborted the run.

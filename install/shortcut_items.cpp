@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include <fmt/core.h>
-
 #include "core/error.h"
 #include "host/file_layer.h"
 #include "host/host_log.h"
@@ -49,12 +47,6 @@ std::optional<TXMenuScope> MenuOf(int32_t folderID) {
 void MenuChanged(int32_t folderID) {
   if (const std::optional<TXMenuScope> scope = MenuOf(folderID))
     NotifyApplicationsMenuChanged(*scope);
-}
-
-// Writes the file layer's last failure to the host log: the error code and
-// the answer say that an item failed, the log says why.
-void LogFileFailure(std::string_view action) {
-  HostLog(fmt::format("{} failed: {}", action, LastFileFailure().Text));
 }
 
 }  // namespace

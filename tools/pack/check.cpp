@@ -9,6 +9,7 @@
 
 #include "core/enum_info.h"
 #include "host/path_macros.h"
+#include "install/install_run.h"
 #include "install/run_context.h"
 #include "install/script.h"
 
@@ -27,11 +28,7 @@ void SetUpRunContext(const TXInstall& script, const TXCheckOptions& options) {
   context.InstallFolder = WithTrailingSeparator(
       options.Folder ? *options.Folder : ExpandPathMacros(script.DefaultFolderName));
   context.GroupName = options.Group ? *options.Group : script.DefaultGroupName;
-  // Where the run keeps the undo logs: beside the programs of every user or
-  // of this one.
-  context.UndoFolder = WithTrailingSeparator(
-      ExpandPathMacros((script.optAdminRequired ? "<pf>" : "<wpf>") +
-                       std::string("Uninstall Information\\") + script.UIExt));
+  context.UndoFolder = UndoFolderOf(script);
 }
 
 void AppendApplications(std::string& out, const TXInstall& script) {
