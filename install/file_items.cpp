@@ -62,8 +62,8 @@ bool CopyOneFile(TXUIFileOptions options, std::string& target, std::string_view 
   return files.CopyFile(source, target) || LogFailure("copy");
 }
 
-// The system deletes an existing target before it moves a file there; here
-// the move replaces it in one step, so a move that fails keeps it.
+// An existing target is replaced by the move in one step rather than
+// deleted before it, so a move that fails keeps it.
 bool RenameOneFile(TXUIFileOptions options, std::string& target, std::string_view source) {
   if (!DecideOverwriteBySource(options, target, source)) return false;
   IXFileLayer& files = FileLayer();

@@ -51,8 +51,8 @@ void MenuChanged(int32_t folderID) {
     NotifyApplicationsMenuChanged(*scope);
 }
 
-// Writes the file layer's last failure to the host log, so that a failure
-// answered without an error code keeps its reason.
+// Writes the file layer's last failure to the host log: the error code and
+// the answer say that an item failed, the log says why.
 void LogFileFailure(std::string_view action) {
   HostLog(fmt::format("{} failed: {}", action, LastFileFailure().Text));
 }
