@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 TEST(CommandLine, EveryCommandHasHelp) {
   const char* commands[] = {
-      "",          "help",       "version",    "expand",        "folders",      "reg",
-      "reg query", "reg export", "reg import", "stamp-version", "file-version", "inspect",
-      "lang",      "lang build", "lang dump",  "script",        "script dump"};
+      "",           "help",       "version",       "expand",       "folders",  "reg",  "reg query",
+      "reg export", "reg import", "stamp-version", "file-version", "inspect",  "lang", "lang build",
+      "lang dump",  "script",     "script dump",   "uninstall",    "installed"};
   for (const std::string command : commands) {
     const auto r = test::RunTool(command + (command.empty() ? "" : " ") + "--help", true);
     EXPECT_EQ(r.status, 0) << command;
@@ -51,6 +51,13 @@ TEST(CommandLine, ErrorsAreOneLineAndNameTheFile) {
       {"file-version " + folder, 1, "velmora file-version: " + folder + ": Is a directory"},
       {"file-version " + folder + "/missing", 1,
        "velmora file-version: " + folder + "/missing: No such file or directory"},
+      {"uninstall", 2, "velmora uninstall: LOG: name the undo log"},
+      {"uninstall app.log", 2, "velmora uninstall: FILE: expected /file:\"LOG\", not 'app.log'"},
+      {"uninstall /file:a.log --file b.log", 2, "velmora uninstall: FILE excludes --file"},
+      {"uninstall --file " + folder + "/none.log", 1,
+       "velmora uninstall: " + folder + "/none.log: no such file"},
+      {"/file:" + folder + " --yes", 1,
+       "velmora uninstall: " + folder + ": not a readable undo log"},
   };
   for (const auto& c : cases) {
     const auto r = test::RunTool(c.arguments, true, "VELMORA_ROOT=" + folder + " ");
