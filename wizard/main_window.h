@@ -25,6 +25,7 @@ struct TXInstallPageViews {
   IXPageView& Finish;
 };
 
+// The window and its views must outlive the wizard engine.
 class IXInstallMainWindow {
  public:
   virtual ~IXInstallMainWindow() = default;
@@ -33,7 +34,7 @@ class IXInstallMainWindow {
   virtual TXObservable& GetObservable() = 0;
   // Closes the window, which ends the wizard.
   virtual void Close() = 0;
-  // The views of the pages; they must outlive the wizard engine.
+  // The views of the pages.
   virtual TXInstallPageViews PageViews() = 0;
 };
 
