@@ -25,20 +25,10 @@ namespace fs = std::filesystem;
 class FileLayerTest : public ::testing::Test {
  protected:
   // A script path below the sandbox, written with "\" as scripts do.
-  std::string Script(std::string_view relative) const {
-    std::string path = sandbox_.Root().string() + "\\" + std::string(relative);
-    return path;
-  }
-  fs::path Host(std::string_view relative) const {
-    std::string r(relative);
-    std::replace(r.begin(), r.end(), '\\', '/');
-    return sandbox_.Root() / r;
-  }
+  std::string Script(std::string_view relative) const { return sandbox_.ScriptPath(relative); }
+  fs::path Host(std::string_view relative) const { return sandbox_.HostPath(relative); }
   void Put(std::string_view relative, std::string_view bytes, mode_t mode = 0644) const {
-    const fs::path p = Host(relative);
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    ::chmod(p.c_str(), mode);
+    sandbox_.Put(relative, bytes, mode);
   }
   static mode_t Mode(const fs::path& p) {
     struct stat st {};

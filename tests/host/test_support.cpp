@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,23 @@ Sandbox::~Sandbox() {
   } else {
     ::unsetenv("VELMORA_ROOT");
   }
+}
+
+std::string Sandbox::ScriptPath(std::string_view relative) const {
+  return root_.string() + "\\" + std::string(relative);
+}
+
+fs::path Sandbox::HostPath(std::string_view relative) const {
+  std::string r(relative);
+  std::replace(r.begin(), r.end(), '\\', '/');
+  return root_ / r;
+}
+
+void Sandbox::Put(std::string_view relative, std::string_view bytes, mode_t mode) const {
+  const fs::path p = HostPath(relative);
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+  ::chmod(p.c_str(), mode);
 }
 
 Child StartChild(const std::vector<std::string>& argv) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::test {
@@ -20,6 +21,12 @@ class Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
   const std::filesystem::path& Root() const { return root_; }
+  // A path below the root as a script writes it, with "\" between names.
+  std::string ScriptPath(std::string_view relative) const;
+  // The same path on the host: `relative` may use "\" or "/".
+  std::filesystem::path HostPath(std::string_view relative) const;
+  // Writes `bytes` to the file at `relative`, creating its folders.
+  void Put(std::string_view relative, std::string_view bytes, mode_t mode = 0644) const;
 
  private:
   std::filesystem::path root_;

@@ -90,19 +90,10 @@ class FileItems : public ::testing::Test {
   }
 
   // A script path below the sandbox, written with "\" as scripts do.
-  std::string Script(std::string_view relative) const {
-    return sandbox_.Root().string() + "\\" + std::string(relative);
-  }
-  fs::path Host(std::string_view relative) const {
-    std::string r(relative);
-    std::replace(r.begin(), r.end(), '\\', '/');
-    return sandbox_.Root() / r;
-  }
+  std::string Script(std::string_view relative) const { return sandbox_.ScriptPath(relative); }
+  fs::path Host(std::string_view relative) const { return sandbox_.HostPath(relative); }
   void Put(std::string_view relative, std::string_view bytes, mode_t mode = 0644) const {
-    const fs::path p = Host(relative);
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    ::chmod(p.c_str(), mode);
+    sandbox_.Put(relative, bytes, mode);
   }
   std::string Read(std::string_view relative) const { return ReadFileBytes(Host(relative)); }
   // Names below a folder, folders with a trailing "/", hidden ones included.
