@@ -50,13 +50,15 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& link, std::string_view bytes,
-                         std::optional<mode_t> mode) {
+                         std::optional<mode_t> mode, TXDurability durability) {
   return ReplaceFileAtomically(
-      link, [bytes](int fd) { return WriteAll(fd, bytes); }, mode);
+      link, [bytes](int fd) { return WriteAll(fd, bytes); }, mode, nullptr, durability);
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& link, const TXFileFiller& fill,
-                           std::optional<mode_t> mode, const timespec* times) {
+                           std::optional<mode_t> mode, const timespec* times,
+                           TXDurability durability) {
+  const bool now = durability == TXDurability::Now;
   const std::filesystem::path path = WriteTarget(link);
   if (path.empty()) {
     errno = ELOOP;
@@ -71,7 +73,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& link, const TXFileFiller
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fill(fd) && ::fchmod(fd, *mode) == 0 &&
-            (times == nullptr || ::futimens(fd, times) == 0) && ::fsync(fd) == 0;
+            (times == nullptr || ::futimens(fd, times) == 0) && (!now || ::fsync(fd) == 0);
   int failure = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -86,8 +88,18 @@ bool ReplaceFileAtomically(const std::filesystem::path& link, const TXFileFiller
     errno = failure;
     return false;
   }
-  SyncFolder(path.parent_path());
+  if (now) SyncFolder(path.parent_path());
   return true;
+}
+
+bool FlushFileSystem(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  const int failure = errno;
+  ::close(fd);
+  errno = failure;
+  return ok;
 }
 
 TXFileUpdateLock::TXFileUpdateLock(const std::filesystem::path& path) {

@@ -53,6 +53,7 @@ class TXFaultInjectingFileLayer final : public IXFileLayer {
   std::optional<double> LastWriteTime(std::string_view path) override;
   bool SetLastWriteTime(std::string_view path, double localDateTime) override;
   VersionRecord Version(std::string_view path) override;
+  bool Flush() override { return inner_.Flush(); }
 
  private:
   // Counts the call; false (failure recorded) when it is the one to fail.

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -181,7 +183,8 @@ class TXHostFileLayer final : public IXFileLayer {
     std::optional<mode_t> mode;
     struct stat st {};
     if (::stat(file->c_str(), &st) != 0) mode = IsProgramContent(bytes) ? 0755 : 0644;
-    return Check(WriteFileAtomically(*file, bytes, mode), path);
+    return Check(WriteFileAtomically(*file, bytes, mode, TXDurability::Later), path) &&
+           Written(*file);
   }
 
   bool CopyFile(std::string_view source, std::string_view target) override {
@@ -199,10 +202,11 @@ class TXHostFileLayer final : public IXFileLayer {
     }
     if (ok) {
       const timespec times[2] = {st.st_atim, st.st_mtim};
-      ok =
-          Check(ReplaceFileAtomically(
-                    *to, [fd](int out) { return CopyContent(fd, out); }, st.st_mode & 07777, times),
-                target);
+      ok = Check(ReplaceFileAtomically(
+                     *to, [fd](int out) { return CopyContent(fd, out); }, st.st_mode & 07777, times,
+                     TXDurability::Later),
+                 target) &&
+           Written(*to);
     }
     ::close(fd);
     return ok;
@@ -285,7 +289,31 @@ class TXHostFileLayer final : public IXFileLayer {
     return version;
   }
 
+  bool Flush() override {
+    std::map<dev_t, fs::path> written;
+    {
+      const std::lock_guard lock(mutex_);
+      written.swap(written_);
+    }
+    bool ok = true;
+    for (const auto& [device, folder] : written) {
+      if (!FlushFileSystem(folder)) ok = Check(false, folder.string());
+    }
+    return ok;
+  }
+
  private:
+  // Remembers the file system of a file just written, for Flush.
+  bool Written(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+      const std::lock_guard lock(mutex_);
+      written_.try_emplace(st.st_dev, folder);
+    }
+    return true;
+  }
+
   template <class Visit>
   static void ForEachEntry(std::string_view folder, Visit&& visit) {
     const auto path = Resolve(folder);
@@ -294,6 +322,9 @@ class TXHostFileLayer final : public IXFileLayer {
     for (fs::directory_iterator it(*path, ec), end; !ec && it != end; it.increment(ec)) visit(*it);
     if (ec) Fail(ec.value(), folder);
   }
+
+  std::mutex mutex_;
+  std::map<dev_t, fs::path> written_;  // a folder on each file system written to
 };
 
 TXHostFileLayer& Host() {

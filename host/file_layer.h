@@ -74,6 +74,13 @@ class IXFileLayer {
   virtual bool SetLastWriteTime(std::string_view path, double localDateTime) = 0;
   // The file's version (FileVersion); 0.0.0.0 when it has none.
   virtual VersionRecord Version(std::string_view path) = 0;
+
+  // Writes and copies return once the file is complete under its name, which
+  // no crash of the process can undo; they are on the disk, safe from a
+  // power loss, once Flush has flushed every file system written to since
+  // the last Flush. A run of many files flushes once at its end instead of
+  // once per file.
+  virtual bool Flush() = 0;
 };
 
 // The layer the items use: the host's own unless SetFileLayer installed

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/words.h"
 #include "host/dialogs.h"
+#include "host/file_layer.h"
 #include "host/path_macros.h"
 #include "host/paths.h"
 #include "host/shell_notify.h"
@@ -201,6 +202,9 @@ bool TXRun::Execute() {
     const int count = script_.Items.Count();
     Log(fmt::format("{} items", count));
     for (int i = 0; i < count && completed; ++i) completed = RunItem(i);
+    // The files are on the disk before an undo log names them.
+    if (!FileLayer().Flush())
+      Log("the files written could not be flushed: " + LastFileFailure().Text);
     if (completed) SaveUndoLogs();
   } catch (const std::exception& e) {
     // Only a dialog that cannot be shown or a failing store gets here; the

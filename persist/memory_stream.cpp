@@ -1,16 +1,63 @@
 #include "persist/memory_stream.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vx {
 
+namespace {
+
+// From this size on a buffer is mapped pages of its own, in whole huge
+// pages.
+constexpr size_t kMappedFrom = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Maps `length` bytes, or grows the mapping at `old` (of `oldLength`
+// bytes) to it, moving it if need be without copying; asks for huge pages.
+uint8_t* MapBuffer(uint8_t* old, size_t oldLength, size_t length) {
+  void* p = old != nullptr ? ::mremap(old, oldLength, length, MREMAP_MAYMOVE)
+                           : ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // Only a hint: without transparent huge pages the buffer still works.
+  ::madvise(p, length, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(p);
+}
+
+}  // namespace
+
+void TMemoryBufferRelease::operator()(uint8_t* p) const {
+  if (mapped != 0) {
+    ::munmap(p, mapped);
+  } else {
+    delete[] p;
+  }
+}
+
 void TMemoryStream::Reserve(size_t size) {
   if (size <= capacity_) return;
-  const size_t capacity = std::max(size, capacity_ + capacity_ / 2);
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-  data_ = std::move(grown);
+  size_t capacity = std::max(size, capacity_ + capacity_ / 2);
+  if (capacity < kMappedFrom) {
+    TMemoryBuffer grown(new uint8_t[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+  } else {
+    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t mapped = data_.get_deleter().mapped;
+    if (mapped != 0) {
+      uint8_t* grown = MapBuffer(data_.get(), mapped, capacity);
+      // The old mapping is now part of the new one: let go of it unfreed.
+      data_.release();
+      data_ = TMemoryBuffer(grown, TMemoryBufferRelease{capacity});
+    } else {
+      TMemoryBuffer grown(MapBuffer(nullptr, 0, capacity), TMemoryBufferRelease{capacity});
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+    }
+  }
   capacity_ = capacity;
 }
 

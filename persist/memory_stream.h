@@ -1,6 +1,10 @@
 // TMemoryStream: a growable stream held in memory. The buffer grows
 // geometrically and is not zero-filled ahead of writes, so streaming many
-// megabytes into it costs one copy per byte plus amortised growth.
+// megabytes into it costs one copy per byte plus amortised growth. Large
+// buffers (a downloaded install-data file, a setup program) are mapped
+// pages of their own, asked for as huge pages and grown by remapping, so
+// that filling them neither faults on every 4 KiB page nor copies the
+// content when it grows.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,14 @@
 #include "core/stream.h"
 
 namespace vx {
+
+// Frees a memory stream's buffer as it was allocated: unmapped when
+// `mapped` is its mapped length, else with delete[].
+struct TMemoryBufferRelease {
+  size_t mapped = 0;
+  void operator()(uint8_t* p) const;
+};
+using TMemoryBuffer = std::unique_ptr<uint8_t[], TMemoryBufferRelease>;
 
 class TMemoryStream : public TStream {
   VX_CLASS(TMemoryStream, TStream)
@@ -55,7 +67,7 @@ class TMemoryStream : public TStream {
   // Sets the size; bytes added are zero.
   void Resize(size_t size);
 
-  std::unique_ptr<uint8_t[]> data_;
+  TMemoryBuffer data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   int64_t position_ = 0;

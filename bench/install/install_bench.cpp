@@ -218,34 +218,42 @@ int Spawn(const std::vector<std::string>& argv, rusage* usage) {
 
 std::string gSelf;
 
+// Writes the payload as files, the container and the .tar.gz into `root`,
+// and "FILES BYTES" into root/sizes. Runs in a process of its own, so that
+// the measuring process never holds the payload: a started program's peak
+// memory counts that of the process it was started from.
+int Prepare(const fs::path& root) {
+  RegisterPersistClasses();
+  RegisterInstallClasses();
+  std::vector<PayloadFile> files = MakePayload();
+  size_t bytes = 0;
+  for (const PayloadFile& f : files) {
+    const fs::path folder = root / "payload" / f.Folder;
+    fs::create_directories(folder);
+    std::ofstream(folder / f.Name, std::ios::binary) << f.Bytes;
+    bytes += f.Bytes.size();
+  }
+  std::ofstream(root / "sizes") << files.size() << ' ' << bytes;
+  auto script = MakeScript(files);
+  files.clear();
+  if (!SaveObjectToFile<TXInstallFiler>(*script, 0, root / "setup.dat")) return 1;
+  return Spawn(
+      {"tar", "-czf", (root / "payload.tar.gz").string(), "-C", (root / "payload").string(), "."},
+      nullptr);
+}
+
 Workspace& TheWorkspace() {
   static Workspace* w = [] {
     auto* ws = new Workspace;
     ws->Root = fs::temp_directory_path() / ("velmora-install-bench-" + std::to_string(::getpid()));
     fs::create_directories(ws->Root);
     ::setenv("VELMORA_ROOT", (ws->Root / "sandbox").c_str(), 1);
-    RegisterPersistClasses();
-    RegisterInstallClasses();
-    std::vector<PayloadFile> files = MakePayload();
+    if (Spawn({gSelf, "--prepare", ws->Root.string()}, nullptr) != 0) std::abort();
     size_t bytes = 0;
-    for (const PayloadFile& f : files) {
-      const fs::path folder = ws->Root / "payload" / f.Folder;
-      fs::create_directories(folder);
-      std::ofstream(folder / f.Name, std::ios::binary) << f.Bytes;
-      bytes += f.Bytes.size();
-    }
-    ws->Files = static_cast<int>(files.size());
+    std::ifstream(ws->Root / "sizes") >> ws->Files >> bytes;
     ws->PayloadMiB = static_cast<double>(bytes) / (1 << 20);
     ws->Container = ws->Root / "setup.dat";
-    {
-      auto script = MakeScript(files);
-      files.clear();
-      if (!SaveObjectToFile<TXInstallFiler>(*script, 0, ws->Container)) std::abort();
-    }
     ws->Archive = ws->Root / "payload.tar.gz";
-    if (Spawn({"tar", "-czf", ws->Archive.string(), "-C", (ws->Root / "payload").string(), "."},
-              nullptr) != 0)
-      std::abort();
     ws->ContainerMiB = static_cast<double>(fs::file_size(ws->Container)) / (1 << 20);
     ws->ArchiveMiB = static_cast<double>(fs::file_size(ws->Archive)) / (1 << 20);
     return ws;
@@ -322,6 +330,7 @@ int InstallFrom(const char* container, const char* folder) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--install-from")
     return vx::InstallFrom(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--prepare") return vx::Prepare(argv[2]);
   vx::gSelf = std::filesystem::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

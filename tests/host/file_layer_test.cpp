@@ -79,6 +79,7 @@ TEST_F(FileLayerTest, WritesGiveNewFilesAModeByContentAndReplacedFilesKeepTheirs
   EXPECT_EQ(Mode(Host("out/private.cfg")), 0600) << "a replaced file keeps its mode";
   EXPECT_EQ(Entries(Host("out")), (Names{"empty", "private.cfg", "program", "run.sh", "text.txt"}))
       << "no temporary file stays behind";
+  EXPECT_TRUE(layer_.Flush()) << LastFileFailure().Text;
 }
 
 // In a child process: whether writing 100 000 bytes fails as it should while

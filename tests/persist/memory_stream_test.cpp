@@ -78,5 +78,30 @@ TEST(MemoryStream, WritingInPlaceCommitsOnlyWhatWasWritten) {
   EXPECT_EQ(s.Size(), 11);
 }
 
+// Growing from a small buffer into a large one and on through several
+// larger ones keeps every byte written so far, wherever the buffer moves;
+// a large buffer can be emptied and filled again.
+TEST(MemoryStream, LargeBuffersKeepTheirContentAsTheyGrow) {
+  TMemoryStream s;
+  std::string chunk(64 * 1024, '\0');
+  const int chunks = 300;  // about 19 MiB, crossing the large-buffer size several times
+  for (int i = 0; i < chunks; ++i) {
+    for (size_t j = 0; j < chunk.size(); j += 4096) chunk[j] = static_cast<char>(i + j / 4096);
+    s.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
+  }
+  ASSERT_EQ(s.Size(), int64_t{chunks} * static_cast<int64_t>(chunk.size()));
+  for (int i = 0; i < chunks; ++i) {
+    const uint8_t* at = s.Memory() + static_cast<size_t>(i) * chunk.size();
+    ASSERT_EQ(at[0], static_cast<uint8_t>(i)) << "chunk " << i;
+    ASSERT_EQ(at[4096 * 15], static_cast<uint8_t>(i + 15)) << "chunk " << i;
+  }
+
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  const std::string big(9 << 20, 'x');
+  s.Assign(std::string_view(big));
+  EXPECT_EQ(s.AsText(), big);
+}
+
 }  // namespace
 }  // namespace vx
