@@ -139,8 +139,14 @@ void TXInstallWizardEngine::AttachMainWindow(IXInstallMainWindow& window) {
   window.GetObservable().SetOwner(this);
 }
 
-void TXInstallWizardEngine::Terminate() {
+void TXInstallWizardEngine::Terminate(TXSetupExit exit) {
+  if (!exit_) exit_ = exit;
   MessageLoop().PostQuit(0);
+}
+
+TXSetupExit TXInstallWizardEngine::Exit() const {
+  if (exit_) return *exit_;
+  return Finished ? TXSetupExit::Completed : TXSetupExit::Cancelled;
 }
 
 void TXInstallWizardEngine::PostToView(const XRef<IXNotification>& notification) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ class TXInstallDownloadFrm;
 using TXInstallRunner = std::function<bool(TXInstall& script, const TXRunCallback& callback)>;
 // Starts the server request and the downloads of the download page.
 using TXDownloadFlow = std::function<void(TXInstallDownloadFrm& page)>;
+
+// How a setup run ended, for the program's exit status.
+enum class TXSetupExit { Completed, Cancelled, Failed, Restarted };
 
 class TXInstallWizardEngine : public TXEngine {
   VX_CLASS(TXInstallWizardEngine, TXEngine)
@@ -74,7 +78,11 @@ class TXInstallWizardEngine : public TXEngine {
   // posted to it passes through the engine's queue) and remembers the window.
   void AttachMainWindow(IXInstallMainWindow& window);
   // Ends the application: the message loop stops after the current message.
-  void Terminate();
+  // `exit` says why; the cancel of a page is the default.
+  void Terminate(TXSetupExit exit = TXSetupExit::Cancelled);
+  // How the run ended: as Terminate was told, else Completed once the
+  // wizard has finished, else Cancelled (the window was closed).
+  TXSetupExit Exit() const;
 
   // Posts the notification to the view gear, through the engine's queue.
   void PostToView(const XRef<IXNotification>& notification);
@@ -103,9 +111,16 @@ class TXInstallWizardEngine : public TXEngine {
   bool Cancellable = true;
   bool Finished = false;
 
+  // Pieces of the command line that a restart passes on to the new program
+  // after its own (the front-end's options, already quoted).
+  std::string RestartArguments;
+
   // The work the pages start.
   TXInstallRunner RunInstall;
   TXDownloadFlow StartDownload;
+
+ private:
+  std::optional<TXSetupExit> exit_;
 };
 
 }  // namespace vx
