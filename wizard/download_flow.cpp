@@ -12,7 +12,6 @@
 #include "core/words.h"
 #include "engine/aspects.h"
 #include "host/dialogs.h"
-#include "host/message_loop.h"
 #include "host/restart.h"
 #include "lang/lg_language.h"
 #include "net/future.h"
@@ -21,6 +20,7 @@
 #include "net/protocol.h"
 #include "net/services.h"
 #include "net/smart.h"
+#include "net/worker_threads.h"
 #include "persist/memory_stream.h"
 #include "wizard/install_engine.h"
 #include "wizard/working_frames.h"
@@ -232,9 +232,14 @@ void TXDownloadRun::DownloadFiles(const std::vector<std::string>& items) const {
     for (const std::string& item : items) {
       // Each file's segment is opened on the user-interface thread before
       // its transfer reports into it.
-      MessageLoop().Synchronize([&] {
+      const bool opened = NxSynchronize([&] {
         if (!guardian->IsTerminated()) files->SubProgress(share);
       });
+      // Dropped: the program is shutting down.
+      if (!opened) {
+        promise->SetError(std::string(kFailureHTTP));
+        return;
+      }
       std::unique_ptr<TMemoryStream> stream = TNxHTTP::Get(item, sink);
       if (!stream) {
         promise->SetError(std::string(kFailureHTTP));
