@@ -122,9 +122,12 @@ class SetupProgram : public ::testing::Test {
 
   // Runs velmora-setup in the sandbox with no terminal for input.
   Result Setup(const std::vector<std::string>& arguments) const {
+    return Run(VELMORA_SETUP, arguments);
+  }
+  Result Run(const std::string& program, const std::vector<std::string>& arguments) const {
     const fs::path err = data_ / "stderr.txt";
     std::string command =
-        "(env VELMORA_ROOT=" + Quoted(sandbox_.Root().string()) + " " + Quoted(VELMORA_SETUP);
+        "(env VELMORA_ROOT=" + Quoted(sandbox_.Root().string()) + " " + Quoted(program);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " </dev/null 2>" + Quoted(err.string()) + ")";
     const ToolResult r = RunCommandLine(command);
@@ -216,7 +219,7 @@ TEST_F(SetupProgram, AQuestionAnsweredWithCancelEndsWithStatus3) {
   TNxNamedMutex running("CorvessaRunning");
   ASSERT_TRUE(running.Held());
   const fs::path answers = data_ / "answers.txt";
-  WriteFile(answers, "# the product stays open\nApplicationRunning=Cancel\n");
+  WriteFile(answers, "# the product stays open\nWordApplicationRunning=Cancel\n");
   const Result r = Setup({"--headless", "--answers", answers.string(), "--server", ServerUrl()});
   EXPECT_EQ(r.Status, 3) << r.Out << r.Err;
   EXPECT_EQ(r.Err.rfind("velmora-setup: the setup was cancelled", 0), 0u) << r.Err;
@@ -238,6 +241,35 @@ TEST_F(SetupProgram, AServerWithoutDataEndsTheRunWithItsMessage) {
             std::string::npos)
       << r.Out;
   EXPECT_EQ(r.Out.find("[Next >]"), r.Out.rfind("[Next >]")) << "pressed once: " << r.Out;
+}
+
+TEST_F(SetupProgram, ANewerSetupProgramTakesOverWithTheSameOptions) {
+  ServeProduct("status = 1\nsetup_link = {base}/new/setup\n");
+  // The newer setup program the server offers: a program that shows the
+  // command line it was started with.
+  const std::string successor = ReadFileBytes("/bin/echo");
+  ASSERT_FALSE(successor.empty());
+  WriteFile(data_ / "site" / "new" / "setup", successor);
+  // A copy of the setup, which the restart replaces.
+  const fs::path program = data_ / "bin" / "velmora-setup";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(VELMORA_SETUP, program);
+  const Result r = Run(program.string(),
+                       {"--headless", "--yes", "--server", ServerUrl(), "--group", "My Tools"});
+  EXPECT_EQ(r.Status, 4) << r.Out << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(ReadFileBytes(program), successor);
+  EXPECT_TRUE(fs::exists(data_ / "bin" / "velmora-setup_bkp"));
+  EXPECT_NE(r.Out.find("velmora-setup: a newer setup program goes on in this one's place\n"),
+            std::string::npos)
+      << r.Out;
+  // The successor gets the mode and language from the restart, and every
+  // other option from this program (--group implies advanced mode).
+  EXPECT_NE(r.Out.find(fmt::format("-mode:a -lg:9 -d:{} --headless --yes --server {} --group My "
+                                   "Tools\n",
+                                   (data_ / "bin" / "velmora-setup_bkp").string(), ServerUrl())),
+            std::string::npos)
+      << r.Out;
 }
 
 struct UsageCase {
