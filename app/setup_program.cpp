@@ -152,18 +152,15 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath) {
     log->Write(fmt::format("{} {}", kProgram, VelmoraVersion()));
   }
   TXConsoleOutput out(std::cout, ::isatty(STDOUT_FILENO) != 0);
-  TXHostLogSink previousSink;
-  if (log) {
-    out.Echo = [&log](std::string_view line) { log->Write(line); };
-    previousSink = SetHostLogSink([&log](std::string_view line) { log->Write(line); });
-  }
+  if (log) out.Echo = [&log](std::string_view line) { log->Write(line); };
+  // The host's notes (calls without effect on this host) are for the log:
+  // standard error is kept for the line that says why a run failed.
   struct SinkRestored {
     TXHostLogSink previous;
-    bool set;
-    ~SinkRestored() {
-      if (set) SetHostLogSink(std::move(previous));
-    }
-  } sinkRestored{previousSink, log.has_value()};
+    ~SinkRestored() { SetHostLogSink(std::move(previous)); }
+  } sinkRestored{SetHostLogSink([&log](std::string_view line) {
+    if (log) log->Write(line);
+  })};
 
   const std::unique_ptr<IXDialogs> asker = MakeDialogs(options);
   const bool answered = !options.Answers.empty() || options.Yes;
