@@ -1,12 +1,16 @@
 #include "host/restart.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "core/error.h"
@@ -22,6 +26,21 @@ namespace {
 
 constexpr auto kRestartDelay = std::chrono::milliseconds(100);
 constexpr int kDeleteAttempts = 101;
+
+// The ELF machine of the architecture this program was built for.
+#if defined(__x86_64__)
+constexpr uint16_t kHostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kHostMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr uint16_t kHostMachine = EM_386;
+#elif defined(__arm__)
+constexpr uint16_t kHostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr uint16_t kHostMachine = EM_RISCV;
+#else
+#error "the ELF machine of this architecture is not known"
+#endif
 
 bool Exists(const fs::path& path) {
   std::error_code ec;
@@ -79,6 +98,20 @@ int WriteProgram(int fd, const fs::path& path, std::span<const std::byte> bytes)
 
 }  // namespace
 
+bool IsProgramImageForHost(std::span<const std::byte> image) {
+  if (image.size() < sizeof(ElfW(Ehdr)) || image.size() > kMaxProgramImageSize) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+  if (bytes[0] == '#' && bytes[1] == '!' && bytes[2] == '/') return true;
+  ElfW(Ehdr) header;
+  std::memcpy(&header, bytes, sizeof header);
+  const unsigned char hostData =
+      std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+         header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+         header.e_ident[EI_DATA] == hostData && header.e_machine == kHostMachine &&
+         (header.e_type == ET_EXEC || header.e_type == ET_DYN);
+}
+
 fs::path RestartBackupName(const fs::path& program) {
   const fs::path folder = program.parent_path();
   const std::string stem = program.stem().string() + "_bkp";
@@ -110,10 +143,9 @@ void Restart(std::span<const std::byte> program, const TNxRestartRequest& reques
   }
   std::this_thread::sleep_for(kRestartDelay);
   const int writeError = WriteProgram(fd, path, program);
-  const bool started =
-      writeError == 0 &&
-      ShellExecuteByIndex(0, path.string(), {},
-                          RestartArguments(request.Typical, request.CurrentLgID, backup));
+  std::string arguments = RestartArguments(request.Typical, request.CurrentLgID, backup);
+  if (!request.ExtraArguments.empty()) arguments += " " + request.ExtraArguments;
+  const bool started = writeError == 0 && ShellExecuteByIndex(0, path.string(), {}, arguments);
   if (!started) {
     // Put the running program back, so that a failed restart loses nothing.
     std::error_code ignored;

@@ -18,7 +18,17 @@ struct TNxRestartRequest {
   int CurrentLgID = 9;                // written as -lg:<id>
   std::function<void()> Terminate;    // asks the application to end
   std::filesystem::path ProgramPath;  // empty: the running program
+  std::string ExtraArguments;         // appended after the restart's own
 };
+
+// The largest program image a restart accepts.
+inline constexpr size_t kMaxProgramImageSize = size_t{1} << 30;
+
+// Whether `image` can replace the running program: an ELF executable or
+// shared object for this machine's architecture, class and byte order, or a
+// script starting with "#!/", of at least a header's size and at most
+// kMaxProgramImageSize bytes. An error page or a truncated download is not.
+bool IsProgramImageForHost(std::span<const std::byte> image);
 
 // <folder>/<name>_bkp<ext>, or with 1, 2, ... before the extension when that
 // name is taken. Creates the folder when missing.

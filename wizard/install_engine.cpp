@@ -10,6 +10,7 @@
 #include "install/script_filer.h"
 #include "install/version_search.h"
 #include "net/protocol.h"
+#include "wizard/download_flow.h"
 #include "wizard/main_window.h"
 #include "wizard/view_gear.h"
 
@@ -35,6 +36,7 @@ TXObject* TXInstallWizardEngine::Initialize() {
   RunInstall = [](TXInstall& script, const TXRunCallback& callback) {
     return InstallRun(script, callback);
   };
+  StartDownload = RunDownloadFlow;
   return this;
 }
 

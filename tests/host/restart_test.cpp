@@ -81,6 +81,31 @@ TEST(Restart, AFailedStartPutsTheRunningProgramBack) {
 
 // Runs the restart program in a program folder of the sandbox and collects
 // what both instances report (the new one inherits the output).
+// What a download must look like to replace the running program.
+TEST(IsProgramImageForHost, AcceptsOnlyProgramsForThisMachine) {
+  const std::string self = test::ReadFileBytes("/proc/self/exe");
+  std::string otherMachine = self;
+  otherMachine[18] = static_cast<char>(otherMachine[18] ^ 0x7F);  // e_machine's low byte
+  std::string relocatable = self;
+  relocatable[16] = 1;  // e_type ET_REL: an object file, not a program
+  const std::string script = "#!/bin/sh\n" + std::string(64, '#') + "\nexit 0\n";
+  const struct {
+    std::string name, bytes;
+    bool accepted;
+  } cases[] = {
+      {"this program", self, true},
+      {"a script", script, true},
+      {"another machine's program", otherMachine, false},
+      {"an object file", relocatable, false},
+      {"a truncated header", self.substr(0, 40), false},
+      {"an error page", "<html><body>502 Bad Gateway</body></html>" + std::string(40, ' '), false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsProgramImageForHost(std::as_bytes(std::span(c.bytes))), c.accepted) << c.name;
+  }
+}
+
 class RealRestart : public ::testing::Test {
  protected:
   RealRestart() {

@@ -142,8 +142,20 @@ void WriteScript(const fs::path& path, const std::string& text) {
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read in one piece: a character iterator takes seconds for a program.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes;
+  if (!in) return bytes;
+  bytes.resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  // Files of /proc report no size: read them to their end.
+  if (bytes.empty()) {
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return bytes;
 }
 
 }  // namespace vx::test

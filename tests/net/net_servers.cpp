@@ -196,6 +196,11 @@ bool ServeProcess::WaitForLog(std::string_view text) {
   return found();
 }
 
+std::vector<std::string> ServeProcess::Log() {
+  std::lock_guard guard(lock_);
+  return lines_;
+}
+
 HTTPSettingsScope::HTTPSettingsScope(std::chrono::milliseconds timeout, std::string caBundle)
     : previous_(HTTPSettings()) {
   TNxHTTPSettings settings = previous_;

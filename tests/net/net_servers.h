@@ -82,6 +82,8 @@ class ServeProcess {
   const std::string& Base() const { return base_; }
   // Waits (up to 30 s) for a request log line containing `text`.
   bool WaitForLog(std::string_view text);
+  // The request log lines read so far.
+  std::vector<std::string> Log();
 
  private:
   Child child_;

@@ -163,17 +163,6 @@ TEST_F(InstallEngine, InstalledVersionIsCurrentWhenItsProgramHasTheOfferedVersio
   const fs::path folder = Box.Root() / "installed";
   fs::create_directories(folder);
   test::WriteScript(folder / "corvessa.exe", test::BuildPe({false, true, (5u << 16) | 3u, 7u}));
-  const auto searchData = [&folder](const std::string& program) {
-    auto script = New<TXInstall>();
-    script->DefaultFolderName = "<pf>Corvessa\\";
-    script->AppItems.Add().Launch = "<install>" + program;
-    auto& search = script->Items.Add(New<TXUIFolderSearchVersionItem>());
-    search.FileName = (folder / "corvessa.exe").string();
-    search.FromVersion = "0.0.0.0";
-    search.ToVersion = "99.99.99.99";
-    search.Find = optfReinstall;
-    return test::SavedScript(*script);
-  };
   const struct {
     std::string program, version;
     bool current;
@@ -183,7 +172,7 @@ TEST_F(InstallEngine, InstalledVersionIsCurrentWhenItsProgramHasTheOfferedVersio
       {"missing.exe", "0.0.0.0", false},
   };
   for (const auto& c : cases) {
-    TXRawStringStream stream(searchData(c.program));
+    TXRawStringStream stream(test::VersionSearchScript(folder / "corvessa.exe", c.program));
     EXPECT_EQ(Engine->IsInstalledVersionCurrent(&stream, c.version), c.current)
         << c.program << " " << c.version;
   }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -307,6 +308,22 @@ inline std::string ScriptBytes(const ScriptSpec& spec) {
   return SavedScript(*script);
 }
 
+// Search data as the server offers it at "base_search": its version search
+// finds `program` installed (with optfReinstall); the script launches
+// "<install>" + `launch`, the main program whose version is compared.
+inline std::string VersionSearchScript(const std::filesystem::path& program,
+                                       const std::string& launch) {
+  auto script = New<TXInstall>();
+  script->DefaultFolderName = "<pf>Corvessa\\";
+  script->AppItems.Add().Launch = "<install>" + launch;
+  auto& search = script->Items.Add(New<TXUIFolderSearchVersionItem>());
+  search.FileName = program.string();
+  search.FromVersion = "0.0.0.0";
+  search.ToVersion = "99.99.99.99";
+  search.Find = optfReinstall;
+  return SavedScript(*script);
+}
+
 // Stands in for the download flow, which fetches from the setup server (a
 // later part of the setup): loads the scripts it was given into the engine
 // and reports as the flow does, through the engine's queue.
@@ -449,6 +466,8 @@ class WizardTest : public LoopFixture, public ::testing::Test {
  private:
   void PageChanged(AXNotification& n) {
     Visited.push_back(n.AspectAs<TXSetupPageChangedAspect>().Page);
+    // A page change without a change of the window's controls counts too.
+    if (Window.OnChange) Window.OnChange();
   }
   int runs_ = 0;
 };
