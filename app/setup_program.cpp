@@ -32,6 +32,7 @@
 #include "lang/lg_language.h"
 #include "lang/lg_objects.h"
 #include "net/http.h"
+#include "net/services.h"
 #include "net/worker_threads.h"
 #include "persist/persist_classes.h"
 #include "ui/console/console_output.h"
@@ -178,6 +179,10 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath) {
     }
   } dialogsRemoved;
 
+  StartNetLibrary();
+  struct NetEnds {
+    ~NetEnds() { ShutdownNetLibrary(); }
+  } netEnds;
   if (!options.Ca.empty()) {
     TNxHTTPSettings settings = HTTPSettings();
     settings.CaBundle = options.Ca;

@@ -57,7 +57,8 @@ void TXConsoleOutput::Progress(uint32_t permille) {
   value_ = permille;
   const std::string bar = ProgressBar(permille);
   if (terminal_) {
-    if (!open_ || permille / 10 != percent_) {
+    // An empty bar waits for the run's first step: its caption comes first.
+    if (permille > 0 && (!open_ || permille / 10 != percent_)) {
       out_ << '\r' << bar << std::flush;
       open_ = true;
       percent_ = permille / 10;

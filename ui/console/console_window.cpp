@@ -60,9 +60,12 @@ void TXConsoleMainWindow::Bind(TXInstallWizardEngine& engine, TXAppWizard& langu
   languages_ = &languages;
   engine.AttachMainWindow(*this);
   languages.RegisterLanguageControl(*this);
-  // The language chosen in the box is the one the wizard works in.
+  // The language chosen in the box is the one the wizard works in; the
+  // buttons, which the language is chosen beside, take its words.
   languages.OnLanguageChanged = [this] {
     engine_->SetCurrentLgID(static_cast<int32_t>(languages_->CurrentLgID()));
+    next_.Caption = LgText(WordWelcomeNext);
+    cancel_.Caption = LgText(WordWelcomeCancel);
   };
   engine.ReadCommandLine();
   restarted_ = engine.WrittenByRestart();
@@ -124,7 +127,9 @@ void TXConsoleMainWindow::ControlChanged(AXNotification& n) {
   const bool appears = control.Visible && !button->Visible;
   *button = {control.Caption, control.Visible, control.Enabled};
   // An installing page that offers a way out again has a failed run behind
-  // it: nothing more will happen on it.
+  // it: nothing more will happen on it. (Entering the finish page shows its
+  // Cancel button before the page change is announced; by the time the
+  // closure runs, that visit has begun and the closure does nothing.)
   if (button == &cancel_ && appears && page_ == spInstalling) {
     const uint64_t visit = visits_;
     MessageLoop().Queue([this, visit] {
