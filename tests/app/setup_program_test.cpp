@@ -62,6 +62,15 @@ MutexTitle = "Corvessa"
 UILog = "<ui>Corvessa.dat"
 UIExe = "<install>uninstall"
 
+# The folders of the undo log.
+[[items]]
+class = "TXUIFolderItem"
+FolderName = "<wpf>Uninstall Information"
+
+[[items]]
+class = "TXUIFolderItem"
+FolderName = "<ui>"
+
 [[items]]
 class = "TXUIComponentItem"
 Title = "Samples"
@@ -103,8 +112,9 @@ class SetupProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(data_); }
 
-  // Packs the product with `velmora pack` and serves it with this answer.
-  void ServeProduct(const std::string& answer) {
+  // Packs the product with `velmora pack` and serves it with this answer,
+  // with the arguments of `velmora serve` given.
+  void ServeProduct(const std::string& answer, const std::vector<std::string>& serve = {}) {
     const fs::path product = data_ / "product";
     WriteFile(product / "manifest.toml", kManifest);
     WriteFile(product / "tree" / "corvessa", "#!/bin/sh\necho Corvessa\n");
@@ -116,7 +126,7 @@ class SetupProgram : public ::testing::Test {
                                       " -o " + Quoted((site / "data" / "base.dat").string()));
     ASSERT_EQ(packed.status, 0) << packed.out;
     WriteFile(site / "answer", answer);
-    server_ = std::make_unique<ServeProcess>(site);
+    server_ = std::make_unique<ServeProcess>(site, serve);
   }
   std::string ServerUrl() const { return server_->Base() + "/cgi/esetup/qlmsetup.php"; }
 
@@ -230,17 +240,33 @@ TEST_F(SetupProgram, AQuestionAnsweredWithCancelEndsWithStatus3) {
 
 TEST_F(SetupProgram, AServerWithoutDataEndsTheRunWithItsMessage) {
   ServeProduct("status = 2\n");
-  const Result r = Setup({"--headless", "--yes", "--server", ServerUrl()});
-  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
-  // One line: the message the wizard showed before it went back to the
-  // welcome page, where a headless run stops.
-  EXPECT_EQ(r.Err,
-            "velmora-setup: the setup did not complete: Setup could not download the installation "
-            "files. Please check your Internet connection and try again.\n");
-  EXPECT_NE(r.Out.find("Warning: Setup could not download the installation files."),
-            std::string::npos)
-      << r.Out;
-  EXPECT_EQ(r.Out.find("[Next >]"), r.Out.rfind("[Next >]")) << "pressed once: " << r.Out;
+  // In each built-in language: the message and the buttons in its words.
+  struct Language {
+    std::vector<std::string> option;
+    std::string message, next;
+  };
+  const Language languages[] = {
+      {{},
+       "Setup could not download the installation files. Please check your Internet connection "
+       "and try again.",
+       "[Next >]"},
+      {{"--lang", "26"},
+       "Instalacijske datoteke nije moguće preuzeti. Provjerite internetsku vezu i pokušajte "
+       "ponovno.",
+       "[Dalje >]"},
+  };
+  for (const Language& language : languages) {
+    std::vector<std::string> arguments{"--headless", "--yes", "--server", ServerUrl()};
+    arguments.insert(arguments.end(), language.option.begin(), language.option.end());
+    const Result r = Setup(arguments);
+    EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+    // One line: the message the wizard showed before it went back to the
+    // welcome page, where a headless run stops.
+    EXPECT_EQ(r.Err, "velmora-setup: the setup did not complete: " + language.message + "\n");
+    EXPECT_NE(r.Out.find("Warning: " + language.message + "\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find(language.next), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find(language.next), r.Out.rfind(language.next)) << "pressed once: " << r.Out;
+  }
 }
 
 TEST_F(SetupProgram, ANewerSetupProgramTakesOverWithTheSameOptions) {
@@ -258,7 +284,7 @@ TEST_F(SetupProgram, ANewerSetupProgramTakesOverWithTheSameOptions) {
                        {"--headless", "--yes", "--server", ServerUrl(), "--group", "My Tools"});
   EXPECT_EQ(r.Status, 4) << r.Out << r.Err;
   EXPECT_EQ(r.Err, "");
-  EXPECT_EQ(ReadFileBytes(program), successor);
+  EXPECT_TRUE(ReadFileBytes(program) == successor) << "the program was not replaced";
   EXPECT_TRUE(fs::exists(data_ / "bin" / "velmora-setup_bkp"));
   EXPECT_NE(r.Out.find("velmora-setup: a newer setup program goes on in this one's place\n"),
             std::string::npos)
@@ -270,6 +296,19 @@ TEST_F(SetupProgram, ANewerSetupProgramTakesOverWithTheSameOptions) {
                                    (data_ / "bin" / "velmora-setup_bkp").string(), ServerUrl())),
             std::string::npos)
       << r.Out;
+}
+
+TEST_F(SetupProgram, AnHttpsServerIsTrustedThroughTheCaGiven) {
+  const TestCertificates tls = MakeTestCertificates(data_ / "tls");
+  ServeProduct(kAnswer, {"--tls", tls.Certificate.string(), tls.Key.string()});
+  ASSERT_TRUE(ServerUrl().starts_with("https://")) << ServerUrl();
+  // The system's store alone does not know the server's authority.
+  const Result refused = Setup({"--headless", "--yes", "--server", ServerUrl()});
+  EXPECT_EQ(refused.Status, 1) << refused.Out << refused.Err;
+  EXPECT_FALSE(fs::exists(Installed("readme.txt")));
+  const Result r = Setup({"--headless", "--yes", "--server", ServerUrl(), "--ca", tls.Ca.string()});
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_EQ(ReadFileBytes(Installed("readme.txt")), "Corvessa\n");
 }
 
 struct UsageCase {

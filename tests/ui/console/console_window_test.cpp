@@ -52,7 +52,9 @@ class ConsoleWindow : public test::LoopFixture, public ::testing::Test {
       const TXRunContext& context = RunContext();
       Seen = {true, context.InstallFolder, context.GroupName, context.CreateDesktopShortcut,
               context.SelectedComponents};
-      for (int percent : {40, 20, 100}) callback(isFile, percent, "");
+      // The last item's report is not the whole: a run reports each item
+      // before it runs.
+      for (int percent : {40, 20, 90}) callback(isFile, percent, "");
       return true;
     };
   }
@@ -140,7 +142,7 @@ TEST_F(ConsoleWindow, AdvancedRunAnswersTheOptionPagesFromTheChoices) {
   EXPECT_TRUE(Seen.DesktopShortcut);
   EXPECT_EQ(Seen.Components, (TXComponentSet{0, 2}));
   // The choices are taken on the pages, and the installing page's bar
-  // never goes back.
+  // never goes back and is full once the run has completed.
   EXPECT_EQ(Printed(), (Lines{"== Velmora Software Installer ==",
                               "Corvessa",
                               "Mode: Advanced",
@@ -176,6 +178,7 @@ TEST_F(ConsoleWindow, AdvancedRunAnswersTheOptionPagesFromTheChoices) {
                               "== Installing... ==",
                               "Installing files...",
                               "[########            ]  41 %",
+                              "[##################  ]  90 %",
                               "[####################] 100 %",
                               "The installation is complete.",
                               "Setup Complete",
