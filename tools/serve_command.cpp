@@ -65,11 +65,29 @@ std::string ErrorPage(int status) {
       status);
 }
 
-// The file of DIR that a GET path names: no "..", no hidden answer file, and
+// Whether a file of DIR is an answer file: "answer", or "answer.VER", the
+// answer for the setups of version VER.
+bool IsAnswerFile(const fs::path& rel) {
+  const std::string name = rel.string();
+  return name == kAnswerFile || name.starts_with(std::string(kAnswerFile) + ".");
+}
+
+// The answer file for a request: "answer.VER" when there is one for the
+// request's (safe) version, else "answer".
+fs::path AnswerFileFor(const fs::path& root, const std::string& version) {
+  std::error_code ec;
+  if (!version.empty()) {
+    const fs::path own = root / (std::string(kAnswerFile) + "." + version);
+    if (fs::is_regular_file(own, ec)) return own;
+  }
+  return root / kAnswerFile;
+}
+
+// The file of DIR that a GET path names: no "..", no answer file, and
 // within DIR after symbolic links are resolved. Empty when there is none.
 fs::path FileOf(const fs::path& root, const std::string& requestPath) {
   const fs::path rel = fs::path(requestPath).relative_path();
-  if (rel.empty() || rel == kAnswerFile) return {};
+  if (rel.empty() || IsAnswerFile(rel)) return {};
   for (const fs::path& part : rel) {
     if (part == "..") return {};
   }
@@ -214,7 +232,8 @@ int RunServe(const TXServeOptions& options) {
   });
   server->Post(".*", [&](const httplib::Request& req, httplib::Response& res) {
     try {
-      const TXServeAnswer answer = TXServeAnswer::Read(root / kAnswerFile);
+      const std::string version = SafeField(req.get_param_value(std::string(kFieldVersion)));
+      const TXServeAnswer answer = TXServeAnswer::Read(AnswerFileFor(root, version));
       if (req.path != answer.Path) {
         res.status = 404;
         return;
@@ -222,8 +241,7 @@ int RunServe(const TXServeOptions& options) {
       const std::string host = req.get_header_value("Host");
       const std::string envelope =
           answer.Envelope(host.empty() ? base : scheme + "://" + host,
-                          SafeField(req.get_param_value(std::string(kFieldApp))),
-                          SafeField(req.get_param_value(std::string(kFieldVersion))));
+                          SafeField(req.get_param_value(std::string(kFieldApp))), version);
       res.set_content(envelope, "text/plain; charset=utf-8");
     } catch (const std::exception& e) {
       fmt::print(stderr, "velmora serve: {}\n", e.what());

@@ -111,6 +111,29 @@ TEST_F(ServeTest, AnErrorPageFailsTheRequest) {
   EXPECT_TRUE(server.WaitForLog("POST /cgi/other.php 404"));
 }
 
+// "answer.VER" answers the setups of version VER, "answer" every other one;
+// neither is served as a file.
+TEST_F(ServeTest, AnAnswerFileForOneSetupVersion) {
+  WriteAnswer("status = 1\ntitle = any\n");
+  test::WriteFile(Dir() / "answer.5.3", "status = 1\ntitle = five three\n");
+  test::ServeProcess server(Dir());
+  const struct {
+    std::string version, title;
+  } cases[] = {{"5.3", "five three"}, {"5.4", "any"}, {"../answer", "any"}};
+  for (const auto& c : cases) {
+    TStringList fields;
+    fields.Add("app=qlm");
+    fields.Add("ver=" + c.version);
+    const std::optional<std::string> payload =
+        TNxHTTP::PostForm(server.Base() + std::string(kServerPath), fields);
+    ASSERT_TRUE(payload) << c.version;
+    EXPECT_EQ(ExtractTagValue("title", *payload), c.title) << c.version;
+  }
+  auto page = TNxHTTP::Get(server.Base() + "/answer.5.3");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->AsText().find("404"), std::string_view::npos);
+}
+
 TEST_F(ServeTest, LanguageVariantsReachTheLocalizedText) {
   WriteAnswer(
       "status = 1\nmsg.en = Please restart#13#10the setup\nmsg.hr = Molimo ponovo pokrenite\n");
