@@ -126,15 +126,19 @@ void TXConsoleMainWindow::ControlChanged(AXNotification& n) {
   if (button == nullptr) return;  // the mode boxes and the background: nothing to show
   const bool appears = control.Visible && !button->Visible;
   *button = {control.Caption, control.Visible, control.Enabled};
+  if (button == &cancel_ && appears) {
+    MessageLoop().Queue([this] { CheckInstallFailed(); });
+  }
+}
+
+void TXConsoleMainWindow::CheckInstallFailed() {
   // An installing page that offers a way out again has a failed run behind
   // it: nothing more will happen on it. (Entering the finish page shows its
-  // Cancel button before the page change is announced; by the time the
-  // closure runs, that visit has begun and the closure does nothing.)
-  if (button == &cancel_ && appears && page_ == spInstalling) {
-    const uint64_t visit = visits_;
-    MessageLoop().Queue([this, visit] {
-      if (visit == visits_) Fail(Installing.Caption(kMainSubTitle));
-    });
+  // Cancel button before the page change is announced, and a run that fails
+  // at once may show it before the installing page's is: so this looks at
+  // the page shown by the time it runs.)
+  if (page_ == spInstalling && cancel_.Visible && engine_->Cancellable) {
+    Fail(Installing.Caption(kMainSubTitle));
   }
 }
 
@@ -178,8 +182,11 @@ void TXConsoleMainWindow::Act() {
     case spFinish:
       Press(cancel_, false);
       return;
+    case spInstalling:
+      CheckInstallFailed();
+      return;
     default:
-      return;  // the working pages go on when their work is done
+      return;  // the download page goes on when its work is done
   }
   if (engine_->Exit() == TXSetupExit::Failed) return;
   Press(next_, true);

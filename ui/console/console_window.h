@@ -110,6 +110,8 @@ class TXConsoleMainWindow : public TXComponent,
   void AnswerComponents();
   void AnswerFolder();
   void AnswerIcons();
+  // Ends the run when the installing page shows that its run failed.
+  void CheckInstallFailed();
   // Says which choices the product gave no page for.
   void NoteUnusedChoices() const;
   // Prints the button's caption and clicks it; false when the page does
