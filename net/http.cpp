@@ -1,6 +1,10 @@
 #include "net/http.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <exception>
@@ -40,6 +44,29 @@ void InitCurl() {
 constexpr long kReceiveBuffer = 512 * 1024;
 // The longest the transfer loop waits before it looks at the clock again.
 constexpr std::chrono::milliseconds kPollSlice{1000};
+
+// Adds the certificates of the PEM file `data` names to the store that
+// verifies the connection, the store libcurl loads the system's authorities
+// into as well: the file's are trusted besides the system's, not instead.
+CURLcode AddCaBundle(CURL*, void* context, void* data) {
+  const std::string& file = *static_cast<const std::string*>(data);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+  BIO* bio = BIO_new_file(file.c_str(), "r");
+  if (bio == nullptr || store == nullptr) {
+    if (bio != nullptr) BIO_free(bio);
+    ERR_clear_error();
+    return CURLE_SSL_CACERT_BADFILE;
+  }
+  int added = 0;
+  while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    if (X509_STORE_add_cert(store, certificate) == 1) ++added;
+    X509_free(certificate);
+  }
+  BIO_free(bio);
+  // The end of the file reads as an error.
+  ERR_clear_error();
+  return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
 
 bool FormUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
@@ -323,7 +350,13 @@ TNxHTTP::TNxHTTP(const TNxHTTPSettings& settings)
                    static_cast<long>(settings_.ConnectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings_.CaBundle.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.CaBundle.c_str());
+  if (!settings_.CaBundle.empty()) {
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddCaBundle);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &settings_.CaBundle);
+    // The store the file's authorities are added to is this transfer's own,
+    // not one cached for the transfers that trust only the system.
+    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);

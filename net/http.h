@@ -4,7 +4,7 @@
 // Settings: connect, send and response time-outs (60 s each), at most five
 // redirects (http and https only), cookies kept within one request, the
 // proxy from the environment (http_proxy, https_proxy, no_proxy), TLS
-// certificates always verified against the system's store or a given CA
+// certificates always verified against the system's store and a given CA
 // bundle, no automatic decompression and no header of the program's own.
 // The HTTP status is not consulted: an error page is delivered as data.
 //
@@ -41,7 +41,9 @@ struct TNxHTTPSettings {
   int MaxRedirects = 5;
   // How often a broken or stalled GET is resumed before it counts as failed.
   int MaxResumes = 3;
-  // A file of trusted CA certificates (PEM); empty: the system's store.
+  // A file of CA certificates (PEM) trusted besides the system's store;
+  // empty: the system's store alone. A file without a certificate fails
+  // every https request.
   std::string CaBundle;
 };
 

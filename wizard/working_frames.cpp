@@ -84,6 +84,8 @@ void TXInstallInstallingFrm::StartInstall() {
 }
 
 void TXInstallInstallingFrm::InstallDone() {
+  // A run that completed shows a full bar, whatever its last item reported.
+  if (TNxProgress* root = ProgressManager().Root()) root->Finish();
   ShowResult(LgText(WordInstallDone));
   Engine->PostToView(MakeNotification<TXInstallCompletedAspect>());
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -199,6 +200,24 @@ bool ServeProcess::WaitForLog(std::string_view text) {
 std::vector<std::string> ServeProcess::Log() {
   std::lock_guard guard(lock_);
   return lines_;
+}
+
+TestCertificates MakeTestCertificates(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  WriteFile(dir / "ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+  const std::string commands = fmt::format(
+      "cd '{0}' && "
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+      "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Velmora Test CA' && "
+      "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+      "-keyout server.key -out server.csr -subj '/CN=127.0.0.1' && "
+      "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+      "-out server.pem -days 2 -extfile ext.cnf",
+      dir.string());
+  if (std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) != 0) {
+    throw std::runtime_error("openssl could not make the certificates");
+  }
+  return {dir / "ca.pem", dir / "server.pem", dir / "server.key"};
 }
 
 HTTPSettingsScope::HTTPSettingsScope(std::chrono::milliseconds timeout, std::string caBundle)

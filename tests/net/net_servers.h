@@ -95,6 +95,14 @@ class ServeProcess {
   bool ended_ = false;
 };
 
+// A certificate authority and a server certificate for 127.0.0.1 signed by
+// it, made with openssl in `dir`: ca.pem, server.pem and server.key.
+// Raises std::runtime_error when openssl fails.
+struct TestCertificates {
+  std::filesystem::path Ca, Certificate, Key;
+};
+TestCertificates MakeTestCertificates(const std::filesystem::path& dir);
+
 // Sets short time-outs (and a CA bundle) for the requests of one test and
 // restores the settings afterwards.
 class HTTPSettingsScope {

@@ -2,8 +2,6 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <fmt/core.h>
 
 #include "core/error.h"
@@ -195,35 +193,17 @@ TEST_F(ServeTest, FilesAreServedWholeAndByRange) {
 // A CA and a server certificate for 127.0.0.1, made by the test.
 class TLSServe : public ServeTest {
  protected:
-  void SetUp() override {
-    const fs::path d = sandbox_.Root() / "tls";
-    fs::create_directories(d);
-    test::WriteFile(d / "ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    const std::string dir = d.string();
-    const std::string commands = fmt::format(
-        "cd '{0}' && "
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-        "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Velmora Test CA' && "
-        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-        "-keyout server.key -out server.csr -subj '/CN=127.0.0.1' && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
-        "-out server.pem -days 2 -extfile ext.cnf",
-        dir);
-    ASSERT_EQ(std::system(("(" + commands + ") >/dev/null 2>&1").c_str()), 0)
-        << "openssl could not make the certificates";
-    tls_ = d;
-  }
-  fs::path tls_;
+  void SetUp() override { tls_ = test::MakeTestCertificates(sandbox_.Root() / "tls"); }
+  test::TestCertificates tls_;
 };
 
 TEST_F(TLSServe, HttpsIsVerifiedAgainstTheGivenCA) {
   test::WriteFile(Dir() / "data" / "a.dat", "secure bytes");
   WriteAnswer("status = 1\nfiles = {base}/data/a.dat\n");
-  test::ServeProcess server(
-      Dir(), {"--tls", (tls_ / "server.pem").string(), (tls_ / "server.key").string()});
+  test::ServeProcess server(Dir(), {"--tls", tls_.Certificate.string(), tls_.Key.string()});
   ASSERT_TRUE(server.Base().starts_with("https://127.0.0.1:"));
   {
-    test::HTTPSettingsScope trusted(5s, (tls_ / "ca.pem").string());
+    test::HTTPSettingsScope trusted(5s, tls_.Ca.string());
     const std::optional<std::string> payload = Post(server);
     ASSERT_TRUE(payload);
     const std::vector<std::string> files = SplitList(ExtractTagValue("files", *payload));
