@@ -17,7 +17,7 @@ TXSetupData::TXSetupData(TXInstallWizardEngine& engine) : engine_(&engine) {
   engine.PanelColor = kButtonFaceColor;
   engine.TitleColor = 0x333333;
   engine.TitleFontSize = 14;
-  engine.SetupVersion = "5.3";
+  engine.SetupVersion = std::string(kSetupVersion);
   engine.ProductId = "qlm";
   engine.ServerUrl = std::string(kSetupServerUrl);
   AddLanguageListener(&TXSetupData::InitializeLg, this);

@@ -16,6 +16,9 @@ class TXInstallWizardEngine;
 // of the welcome and download pages.
 inline constexpr std::string_view kSetupApplicationTitle = "Velmora Software Installer";
 
+// The version of this setup program, sent to the setup server.
+inline constexpr std::string_view kSetupVersion = "5.3";
+
 // The setup server the program asks; its path is the setup script's.
 inline constexpr std::string_view kSetupServerUrl =
     "https://setup.corvessa.example/cgi/esetup/qlmsetup.php";

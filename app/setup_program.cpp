@@ -132,7 +132,8 @@ int ReportEnd(const TXInstallWizardEngine& engine, const TXConsoleMainWindow& wi
   return status;
 }
 
-int RunHeadless(const TXSetupOptions& options, const std::string& programPath) {
+int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
+                std::string_view setupVersion) {
   RegisterPersistClasses();
   RegisterLanguageClasses();
   RegisterInstallClasses();
@@ -198,6 +199,7 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath) {
   TXConsoleMainWindow window(out, options.Choices);
   auto engine = New<TXInstallWizardEngine>();
   TXSetupData data(*engine);
+  engine->SetupVersion = std::string(setupVersion);
   if (!options.Server.empty()) engine->ServerUrl = options.Server;
   std::vector<std::string> parameters{programPath};
   parameters.insert(parameters.end(), options.RestartPieces.begin(), options.RestartPieces.end());
@@ -247,7 +249,7 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath) {
 
 }  // namespace
 
-int RunSetup(int argc, char** argv) {
+int RunSetup(int argc, char** argv, std::string_view setupVersion) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
     const TXSetupOptions options = ParseSetupOptions(arguments);
@@ -264,7 +266,7 @@ int RunSetup(int argc, char** argv) {
       fmt::print(stderr, "{}: no window front-end is available; running headless (--headless)\n",
                  kProgram);
     }
-    return RunHeadless(options, argc > 0 ? argv[0] : std::string(kProgram));
+    return RunHeadless(options, argc > 0 ? argv[0] : std::string(kProgram), setupVersion);
   } catch (const ESetupUsage& e) {
     fmt::print(stderr, "{}: {} (see {} --help)\n", kProgram, e.what(), kProgram);
     return kSetupUsage;

@@ -4,10 +4,15 @@
 // with its pages), the message loop, and the exit status of the run.
 #pragma once
 
+#include <string_view>
+
+#include "app/setup_config.h"
+
 namespace vx {
 
 // Runs the setup with the process's arguments; answers the exit status
-// (TXSetupStatus).
-int RunSetup(int argc, char** argv);
+// (TXSetupStatus). `setupVersion` is the version the program tells the
+// setup server (a test build of a newer program names another).
+int RunSetup(int argc, char** argv, std::string_view setupVersion = kSetupVersion);
 
 }  // namespace vx

@@ -311,6 +311,49 @@ TEST_F(SetupProgram, AnHttpsServerIsTrustedThroughTheCaGiven) {
   EXPECT_EQ(ReadFileBytes(Installed("readme.txt")), "Corvessa\n");
 }
 
+// The whole self-update: setup 5.3 is offered a real newer build (5.4) at
+// its setup link; the new program takes the old one's place, starts with
+// its mode, language and options, removes the backup and installs.
+TEST_F(SetupProgram, ANewerSetupBuildReplacesThisOneAndInstalls) {
+  ServeProduct(kAnswer);
+  WriteFile(data_ / "site" / "answer.5.3",
+            "status = 1\nsetup_link = {base}/new/velmora-setup\nmsg = The new setup failed\n");
+  const std::string successor = ReadFileBytes(VELMORA_SETUP_NEXT);
+  WriteFile(data_ / "site" / "new" / "velmora-setup", successor);
+  const fs::path program = data_ / "bin" / "velmora-setup";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(VELMORA_SETUP, program);
+
+  // The output ends when the successor, which inherits it, has ended.
+  const Result r = Run(program.string(), {"--headless", "--yes", "--server", ServerUrl()});
+  EXPECT_EQ(r.Status, 4) << r.Out << r.Err;
+  EXPECT_TRUE(server_->WaitForLog("app=qlm ver=5.3"));
+  EXPECT_TRUE(server_->WaitForLog("GET /new/velmora-setup 200"));
+  EXPECT_TRUE(server_->WaitForLog("app=qlm ver=5.4"));
+  EXPECT_TRUE(server_->WaitForLog("GET /data/base.dat 200"));
+  EXPECT_TRUE(ReadFileBytes(program) == successor) << "the program was not replaced";
+  EXPECT_FALSE(fs::exists(data_ / "bin" / "velmora-setup_bkp")) << "the backup was left";
+  EXPECT_NE(r.Out.find("Mode: Typical\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("[Finish]\n"), std::string::npos) << r.Out;
+  EXPECT_EQ(ReadFileBytes(Installed("readme.txt")), "Corvessa\n");
+  const ToolResult listed = Velmora("installed");
+  EXPECT_NE(listed.out.find("Corvessa"), std::string::npos) << listed.out;
+}
+
+// An error page at the setup link leaves the running program as it was.
+TEST_F(SetupProgram, AnErrorPageAtTheSetupLinkLeavesThisProgramIntact) {
+  ServeProduct("status = 1\nsetup_link = {base}/new/missing\n");
+  const fs::path program = data_ / "bin" / "velmora-setup";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(VELMORA_SETUP, program);
+  const std::string before = ReadFileBytes(program);
+  const Result r = Run(program.string(), {"--headless", "--yes", "--server", ServerUrl()});
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(server_->WaitForLog("GET /new/missing 404"));
+  EXPECT_TRUE(ReadFileBytes(program) == before) << "the program was overwritten";
+  EXPECT_FALSE(fs::exists(data_ / "bin" / "velmora-setup_bkp"));
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> arguments;

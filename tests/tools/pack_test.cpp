@@ -526,9 +526,9 @@ TEST_F(Pack, DemoManifest) {
     }
   }
   EXPECT_EQ(classes, (std::vector<std::string>{"TXUIRegSearchVersionItem", "TXUITextItem",
-                                               "TXUITextItem", "TXUIFolderItem", "TXUIFileItem",
-                                               "TXUIFileItem", "TXUIFolderItem", "TXUIFileItem",
-                                               "TXUITextFileItem", "TXUIRegValItem",
+                                               "TXUITextItem", "TXUIFolderItem", "TXUIFolderItem",
+                                               "TXUIFileItem", "TXUIFileItem", "TXUIFolderItem",
+                                               "TXUIFileItem", "TXUITextFileItem", "TXUIRegValItem",
                                                "TXUIGroupItem", "TXUIIconItem", "TXUIIconItem"}));
 
   const std::string sandbox = "env VELMORA_ROOT=" + Quoted(dir_ / "root") + " ";
@@ -536,7 +536,7 @@ TEST_F(Pack, DemoManifest) {
       "pack --check " + Quoted(dir_ / "setup.dat") + " --folder /srv/Demo --group 'Demo Group'",
       true, sandbox);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.rfind("Corvessa: 13 items, 1 application\n  install folder  /srv/Demo/\n"
+  EXPECT_EQ(r.out.rfind("Corvessa: 14 items, 1 application\n  install folder  /srv/Demo/\n"
                         "  program group   Demo Group\n",
                         0),
             0U)
@@ -545,18 +545,18 @@ TEST_F(Pack, DemoManifest) {
       r.out.find("\n3   TXUITextItem              isText    [cdAlways]  0          26    -\n"),
       std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n10  TXUIRegValItem            isReg     [cdAlways]  0          0     "
+  EXPECT_NE(r.out.find("\n11  TXUIRegValItem            isReg     [cdAlways]  0          0     "
                        "Software\\Corvessa\n"),
             std::string::npos)
       << r.out;
   // Targets and application fields expanded for the folder and group given.
   for (const char* line : {
            "\n  launch      /srv/Demo/corvessa\n",
-           "\n5   TXUIFileItem              isFile    [cdAlways]  0          0     "
+           "\n6   TXUIFileItem              isFile    [cdAlways]  0          0     "
            "/srv/Demo/corvessa\n",
-           "\n8   TXUIFileItem              isFile    [cdAlways]  0          0     "
+           "\n9   TXUIFileItem              isFile    [cdAlways]  0          0     "
            "/srv/Demo/doc\\changes.txt\n",
-           "\n12  TXUIIconItem              isIcon    [cdAlways]  0          0     "
+           "\n13  TXUIIconItem              isIcon    [cdAlways]  0          0     "
            "Demo Group\\Corvessa.lnk\n",
        }) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;

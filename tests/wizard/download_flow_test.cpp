@@ -69,6 +69,18 @@ class DownloadFlow : public test::WizardTest {
     return names;
   }
 
+  // The data files fetched are `expected`. The server logs a request after
+  // answering it, so the lines may lag behind the run and come in any order.
+  void ExpectFetched(std::vector<std::string> expected) {
+    for (const std::string& name : expected) {
+      EXPECT_TRUE(server_->WaitForLog(" GET /data/" + name + " ")) << name;
+    }
+    std::vector<std::string> fetched = Fetched();
+    std::sort(fetched.begin(), fetched.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fetched, expected);
+  }
+
   // Binds the wizard and presses Next on the welcome page: the download
   // page starts its run.
   void StartRun(bool typical) {
@@ -111,7 +123,7 @@ TEST_F(DownloadFlow, TypicalRunFetchesLoadsAndInstalls) {
 
   EXPECT_TRUE(Server().WaitForLog("POST /cgi/esetup/qlmsetup.php 200"));
   EXPECT_TRUE(Server().WaitForLog("app=qlm ver=5.3"));
-  EXPECT_EQ(Fetched(), (std::vector<std::string>{"a.dat", "b.dat"}));
+  ExpectFetched({"a.dat", "b.dat"});
   // Both files' items ran: the second was merged into the first's script.
   EXPECT_TRUE(fs::is_directory(Box.HostPath("opt/Corvessa/one")));
   EXPECT_TRUE(fs::is_directory(Box.HostPath("opt/Corvessa/two")));
@@ -170,8 +182,7 @@ TEST_P(DownloadFlowSearch, InstalledOfferedVersionSkipsTheBasePackageOnlyInTypic
   StartRun(c.typical);
   RunUntil([this] { return Page() != spDownload && Page() != spWelcome; });
 
-  EXPECT_TRUE(Server().WaitForLog(c.fetched.back()));
-  EXPECT_EQ(Fetched(), c.fetched);
+  ExpectFetched(c.fetched);
   EXPECT_TRUE(Dialogs.Asked.empty());
 }
 
@@ -228,10 +239,7 @@ TEST_P(DownloadFlowRetry, ShowsOneWarningAndReturnsToWelcome) {
   EXPECT_EQ(shown.Text, c.message.empty() ? LgText(WordDownloadFailed) : c.message);
   EXPECT_EQ(shown.Icon.Id, kIconWarning);
   EXPECT_EQ(shown.Buttons, &TXCmdOK);
-  if (!c.fetched.empty()) {
-    EXPECT_TRUE(Server().WaitForLog(c.fetched.back()));
-  }
-  EXPECT_EQ(Fetched(), c.fetched);
+  ExpectFetched(c.fetched);
   // Nothing was loaded or installed, and the running program is untouched.
   EXPECT_EQ(Engine->Script->Items.Count(), 0);
   EXPECT_FALSE(fs::exists(Box.HostPath("opt/Corvessa")));
