@@ -296,23 +296,8 @@ void TXDownloadRun::DoInstall() const {
   page_->GetObservable().Notify(*cancel);
   Progress().Root()->SubProgress(LgText(WordInstallProgress) + "...", kShareInstall);
 
-  const TXInstallRunner install = engine.RunInstall;
-  TXInstall* script = engine.Script.get();
-  TNxProgressManager* progress = &Progress();
-  const XRef<INxGuardian> guardian = guardian_;
   const TXDownloadRun run = *this;
-  NxFuture::Async([install, script, progress, guardian](const XRef<INxPromise>& promise) {
-    if (!install) throw std::logic_error("the setup has no install run");
-    // The run reports its item errors itself; its answer is not consulted.
-    install(*script, [progress, guardian](TXUISection, int32_t percent, const std::string&) {
-      const auto value = static_cast<uint8_t>(std::clamp(percent, 0, 100));
-      guardian->Queue([progress, value] {
-        if (TNxProgress* current = progress->Current()) current->SetPercent(value);
-      });
-    });
-    promise->SetValue(TNxValue());
-  })
-      ->Synchronized()
+  page_->StartInstallRun()
       ->OnSuccess([run](const TNxValue&) {
         if (!run.Terminated()) run.FinishWork(true);
       })

@@ -39,6 +39,24 @@ void TXInstallWorkingFrm::ShowResult(const std::string& text) {
   view_.SetCaption(kMainSubTitle, text);
 }
 
+XRef<INxFuture> TXInstallWorkingFrm::StartInstallRun() {
+  const TXInstallRunner run = Engine->RunInstall;
+  TXInstall* script = Engine->Script.get();
+  const XRef<INxGuardian> guardian(&Guardian());
+  TNxProgressManager* progress = &ProgressManager();
+  return NxFuture::Async([run, script, guardian, progress](const XRef<INxPromise>& promise) {
+           if (!run) throw std::logic_error("the setup has no install run");
+           run(*script, [guardian, progress](TXUISection, int32_t percent, const std::string&) {
+             const auto value = static_cast<uint8_t>(std::clamp(percent, 0, 100));
+             guardian->Queue([progress, value] {
+               if (TNxProgress* current = progress->Current()) current->SetPercent(value);
+             });
+           });
+           promise->SetValue(TNxValue());
+         })
+      ->Synchronized();
+}
+
 void TXInstallDownloadFrm::ProcessInitPageDataNotification(AXNotification& n) {
   WorkingView().SetCaption(kMainSubTitle, {});
   if (!n.GetAspect().Is<TXInstallActionDownload>()) return;
@@ -58,23 +76,8 @@ void TXInstallInstallingFrm::StartInstall() {
   root->SubProgress(caption, 2);
   root->SubProgress(caption, 98);
 
-  const TXInstallRunner run = Engine->RunInstall;
-  TXInstall* script = Engine->Script.get();
   const XRef<INxGuardian> guardian(&Guardian());
-  TNxProgressManager* progress = &ProgressManager();
-  NxFuture::Async([run, script, guardian, progress](const XRef<INxPromise>& promise) {
-    if (!run) throw std::logic_error("the setup has no install run");
-    // The run's own answer is not consulted: it reports its item errors
-    // itself. Progress reaches the bar on the user-interface thread.
-    run(*script, [guardian, progress](TXUISection, int32_t percent, const std::string&) {
-      const auto value = static_cast<uint8_t>(std::clamp(percent, 0, 100));
-      guardian->Queue([progress, value] {
-        if (TNxProgress* current = progress->Current()) current->SetPercent(value);
-      });
-    });
-    promise->SetValue(TNxValue());
-  })
-      ->Synchronized()
+  StartInstallRun()
       ->OnSuccess([this, guardian](const TNxValue&) {
         if (!guardian->IsTerminated()) InstallDone();
       })

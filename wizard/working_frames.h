@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ref.h"
+#include "net/future.h"
 #include "net/guardian.h"
 #include "net/progress.h"
 #include "wizard/install_frame.h"
@@ -27,6 +28,12 @@ class TXInstallWorkingFrm : public TXCustomInstallFrame {
   // Queues work for the user-interface thread while the page lives.
   INxGuardian& Guardian() { return *guardian_; }
   IXWorkingView& WorkingView() const { return view_; }
+  // Runs the engine's install script on a worker thread; the run's percent
+  // moves the progress segment open when it reaches this thread. The
+  // future is synchronized and settles with nothing when the run has ended
+  // (its answer is not consulted: the run reports its item errors itself),
+  // or with the error the run raised.
+  XRef<INxFuture> StartInstallRun();
 
  protected:
   void UpdateLanguage() override;
