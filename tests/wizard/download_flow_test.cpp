@@ -161,6 +161,7 @@ struct SearchCase {
   bool typical;
   std::string version;
   std::vector<std::string> fetched;
+  std::string search = "{base}/data/search.dat";
 };
 
 class DownloadFlowSearch : public DownloadFlow, public testing::WithParamInterface<SearchCase> {};
@@ -175,7 +176,9 @@ TEST_P(DownloadFlowSearch, InstalledOfferedVersionSkipsTheBasePackageOnlyInTypic
   Serve("extras.dat", FolderScript("opt\\Corvessa\\extras"));
   Answer("version = " + c.version +
          "\n"
-         "base_search = {base}/data/search.dat\n"
+         "base_search = " +
+         c.search +
+         "\n"
          "base_files = {base}/data/base.dat\n"
          "files = {base}/data/extras.dat\n");
   StartServer();
@@ -190,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadFlowSearch,
     testing::Values(SearchCase{true, "5.3.0.7", {"search.dat", "extras.dat"}},
                     SearchCase{false, "5.3.0.7", {"search.dat", "base.dat", "extras.dat"}},
-                    SearchCase{true, "5.3.0.8", {"search.dat", "base.dat", "extras.dat"}}));
+                    SearchCase{true, "5.3.0.8", {"search.dat", "base.dat", "extras.dat"}},
+                    // Search data that cannot be fetched: nothing counts as installed.
+                    SearchCase{true,
+                               "5.3.0.7",
+                               {"base.dat", "extras.dat"},
+                               "http://127.0.0.1:1/data/search.dat"}));
 
 // Failures that send the user back to the welcome page, each after one
 // message box with a warning icon and one OK button.
@@ -307,6 +315,22 @@ TEST_F(DownloadFlow, DataThatIsNotInstallDataEndsTheSetup) {
   EXPECT_EQ(Dialogs.Asked.front().Icon.Id, kIconError);
   EXPECT_EQ(Dialogs.Asked.front().Buttons, &TXCmdClose);
   EXPECT_FALSE(fs::exists(Box.HostPath("opt/Corvessa/one")));
+}
+
+// An install run that raises ends the setup; nobody is asked anything.
+TEST_F(DownloadFlow, AnInstallRunThatRaisesEndsTheSetup) {
+  Answer("files = {base}/data/a.dat\n");
+  Serve("a.dat", FolderScript("opt\\Corvessa\\one"));
+  StartServer();
+  Engine->RunInstall = [](TXInstall&, const TXRunCallback&) -> bool {
+    throw std::runtime_error("the disk went away");
+  };
+  StartRun(true);
+  RunUntil([] { return false; });  // ends when the setup terminates
+
+  EXPECT_EQ(Engine->Exit(), TXSetupExit::Failed);
+  EXPECT_TRUE(Dialogs.Asked.empty());
+  EXPECT_EQ(Page(), spDownload);
 }
 
 }  // namespace
