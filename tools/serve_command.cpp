@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -273,15 +275,23 @@ int RunServe(const TXServeOptions& options) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A stop asked for before the server listens does nothing, so a signal
+  // that comes that early (a client done at once) is repeated until the
+  // server has ended.
+  std::atomic<bool> ended{false};
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    server->stop();
+    while (!ended.load()) {
+      server->stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
 
   fmt::print("velmora serve: {} on {}\n", root.string(), base);
   std::fflush(stdout);
   const bool ok = server->listen_after_bind();
+  ended = true;
   ::kill(::getpid(), SIGTERM);  // ends the stopper when the server ended by itself
   stopper.join();
   return ok ? 0 : 1;

@@ -134,6 +134,15 @@ TEST_F(ServeTest, AnAnswerFileForOneSetupVersion) {
   EXPECT_NE(page->AsText().find("404"), std::string_view::npos);
 }
 
+// A stop asked for as soon as the server has said where it listens (a
+// client that needed nothing) ends it; before, it could keep listening.
+TEST_F(ServeTest, StopsOnASignalRightAfterStarting) {
+  WriteAnswer("status = 1\n");
+  for (int i = 0; i < 20; ++i) {
+    test::ServeProcess server(Dir());
+  }
+}
+
 TEST_F(ServeTest, LanguageVariantsReachTheLocalizedText) {
   WriteAnswer(
       "status = 1\nmsg.en = Please restart#13#10the setup\nmsg.hr = Molimo ponovo pokrenite\n");
