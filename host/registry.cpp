@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fmt/core.h>
 
@@ -214,9 +216,20 @@ class TNxSqliteRegistry final : public INxRegistry {
     bool done_ = false;
   };
 
-  void Exec(const char* sql) {
+  // `retryBusy`: a statement that SQLite may answer "busy" without waiting
+  // (see Initialize) is tried again until the busy time-out has passed.
+  void Exec(const char* sql, bool retryBusy = false) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    int rc;
+    while ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message)) != SQLITE_OK && retryBusy &&
+           (rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+      sqlite3_free(message);
+      message = nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (rc != SQLITE_OK) {
       std::string reason = message ? message : sqlite3_errmsg(db_);
       sqlite3_free(message);
       throw ERegistryError(fmt::format("{}: {}", file_, reason));
@@ -267,7 +280,10 @@ TNxSqliteRegistry::TNxSqliteRegistry(const fs::path& path, TXRegistryAccess acce
 void TNxSqliteRegistry::Initialize(bool write) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
-  if (write) Exec("PRAGMA journal_mode=WAL");
+  // Switching a new store to WAL needs every other connection out of it:
+  // two processes doing it together each hold what the other waits for,
+  // and SQLite answers one of them "busy" at once instead of waiting.
+  if (write) Exec("PRAGMA journal_mode=WAL", true);
   Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
   // The check and the creation are one transaction, so processes opening a
   // new store at the same time see it either empty or complete.
