@@ -147,7 +147,8 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
   std::optional<TXRunLog> log;
   if (!options.Log.empty()) {
     try {
-      log.emplace(options.Log, false);
+      // A program started by a restart goes on with its predecessor's log.
+      log.emplace(options.Log, false, !options.RestartPieces.empty());
     } catch (const std::runtime_error& e) {
       throw ESetupUsage(fmt::format("--log: {}", e.what()));
     }

@@ -56,10 +56,10 @@ std::string Describe(int index, const TXUICustomItem& item) {
 
 }  // namespace
 
-TXRunLog::TXRunLog(const std::filesystem::path& file, bool toStandardError)
+TXRunLog::TXRunLog(const std::filesystem::path& file, bool toStandardError, bool append)
     : toStandardError_(toStandardError) {
   if (file.empty()) return;
-  file_.open(file, std::ios::binary | std::ios::trunc);
+  file_.open(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   if (!file_) throw std::runtime_error(fmt::format("{}: {}", file.string(), std::strerror(errno)));
 }
 

@@ -22,10 +22,11 @@ class TXUICustomItem;
 
 class TXRunLog : public IXDialogObserver {
  public:
-  // Writes to `file` (created, or emptied when it exists) when it is not
-  // empty, and to standard error when `toStandardError` is set. Raises
-  // std::runtime_error naming the file when it cannot be created.
-  TXRunLog(const std::filesystem::path& file, bool toStandardError);
+  // Writes to `file` (created, or emptied when it exists, unless `append`)
+  // when it is not empty, and to standard error when `toStandardError` is
+  // set. Raises std::runtime_error naming the file when it cannot be
+  // created.
+  TXRunLog(const std::filesystem::path& file, bool toStandardError, bool append = false);
 
   // One line, behind the time it is written.
   void Write(std::string_view line);

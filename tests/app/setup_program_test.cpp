@@ -325,7 +325,9 @@ TEST_F(SetupProgram, ANewerSetupBuildReplacesThisOneAndInstalls) {
   fs::copy_file(VELMORA_SETUP, program);
 
   // The output ends when the successor, which inherits it, has ended.
-  const Result r = Run(program.string(), {"--headless", "--yes", "--server", ServerUrl()});
+  const fs::path log = data_ / "setup.log";
+  const Result r = Run(program.string(),
+                       {"--headless", "--yes", "--server", ServerUrl(), "--log", log.string()});
   EXPECT_EQ(r.Status, 4) << r.Out << r.Err;
   EXPECT_TRUE(server_->WaitForLog("app=qlm ver=5.3"));
   EXPECT_TRUE(server_->WaitForLog("GET /new/velmora-setup 200"));
@@ -338,6 +340,10 @@ TEST_F(SetupProgram, ANewerSetupBuildReplacesThisOneAndInstalls) {
   EXPECT_EQ(ReadFileBytes(Installed("readme.txt")), "Corvessa\n");
   const ToolResult listed = Velmora("installed");
   EXPECT_NE(listed.out.find("Corvessa"), std::string::npos) << listed.out;
+  // One log holds both programs' lines.
+  const std::string logged = ReadFileBytes(log);
+  EXPECT_NE(logged.find("exit status 4"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("exit status 0"), std::string::npos) << logged;
 }
 
 // An error page at the setup link leaves the running program as it was.
