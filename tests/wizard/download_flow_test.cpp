@@ -139,6 +139,42 @@ TEST_F(DownloadFlow, TypicalRunFetchesLoadsAndInstalls) {
   EXPECT_TRUE(Errors.Messages().empty()) << Errors.Messages().front();
 }
 
+// The file phase is shared evenly by integer percent: three files take 33 %
+// of it each and opening the loading phase fills the last percent; more
+// than a hundred take 0 % each, so the bar rests while they are fetched.
+struct ShareCase {
+  bool typical;
+  int files;
+  uint32_t lastWhileFetching, loadingOpens;
+};
+
+class DownloadFlowShares : public DownloadFlow, public testing::WithParamInterface<ShareCase> {};
+
+TEST_P(DownloadFlowShares, FilesShareTheirPhaseByWholePercents) {
+  const ShareCase& c = GetParam();
+  std::string list;
+  for (int i = 0; i < c.files; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".dat";
+    Serve(name, test::ScriptBytes({}));
+    list += (i == 0 ? "" : ";") + std::string("{base}/data/") + name;
+  }
+  Answer("files = " + list + "\n");
+  StartServer();
+  StartRun(c.typical);
+  RunUntil([this] { return Page() != spDownload && Page() != spWelcome; });
+
+  const std::vector<uint32_t>& p = Window.Download.Positions;
+  ExpectProgressRises(p);
+  const auto loading = std::find(p.begin(), p.end(), c.loadingOpens);
+  ASSERT_NE(loading, p.end()) << testing::PrintToString(p);
+  ASSERT_NE(loading, p.begin());
+  EXPECT_EQ(*(loading - 1), c.lastWhileFetching) << testing::PrintToString(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadFlowShares,
+                         testing::Values(ShareCase{true, 3, 496, 500},
+                                         ShareCase{false, 101, 100, 900}));
+
 TEST_F(DownloadFlow, AdvancedRunEndsAfterLoadingAndGoesOnToTheOptionPages) {
   Answer("files = {base}/data/a.dat\n");
   Serve("a.dat", FolderScript("opt\\Corvessa\\one"));
