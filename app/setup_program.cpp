@@ -21,20 +21,16 @@
 #include "core/version.h"
 #include "host/console_dialogs.h"
 #include "host/dialogs.h"
-#include "host/host_app.h"
 #include "host/host_log.h"
-#include "host/host_system.h"
 #include "host/message_loop.h"
-#include "install/engine_macros.h"
+#include "install/install_process.h"
 #include "install/install_run.h"
 #include "install/run_log.h"
 #include "install/script.h"
 #include "lang/lg_language.h"
-#include "lang/lg_objects.h"
 #include "net/http.h"
 #include "net/services.h"
 #include "net/worker_threads.h"
-#include "persist/persist_classes.h"
 #include "ui/console/console_output.h"
 #include "ui/console/console_window.h"
 #include "ui/console/echo_dialogs.h"
@@ -134,12 +130,7 @@ int ReportEnd(const TXInstallWizardEngine& engine, const TXConsoleMainWindow& wi
 
 int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
                 std::string_view setupVersion) {
-  RegisterPersistClasses();
-  RegisterLanguageClasses();
-  RegisterInstallClasses();
-  TXHostSystem host;
-  TXHostApp app;
-  TXEngineMacros macros;
+  const TXInstallProcess process;
   TXMessageLoop loop;
   TXMessageLoopScope loopInstalled(loop);
   SetApplicationTitle(std::string(kSetupApplicationTitle));

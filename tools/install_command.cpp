@@ -16,12 +16,10 @@
 #include "core/localized.h"
 #include "host/console_dialogs.h"
 #include "host/dialogs.h"
-#include "host/host_app.h"
-#include "host/host_system.h"
 #include "host/message_loop.h"
 #include "host/path_macros.h"
 #include "host/paths.h"
-#include "install/engine_macros.h"
+#include "install/install_process.h"
 #include "install/install_run.h"
 #include "install/run_context.h"
 #include "install/run_log.h"
@@ -31,7 +29,6 @@
 #include "lang/lg_language.h"
 #include "lang/lg_source.h"
 #include "persist/file_stream.h"
-#include "persist/persist_classes.h"
 #include "tools/builtin_languages.h"
 
 namespace vx::tools {
@@ -135,12 +132,7 @@ std::unique_ptr<IXDialogs> MakeDialogs(const InstallArguments& a) {
 }
 
 int Install(const InstallArguments& a) {
-  RegisterPersistClasses();
-  RegisterLanguageClasses();
-  RegisterInstallClasses();
-  TXHostSystem host;
-  TXHostApp app;
-  TXEngineMacros macros;
+  const TXInstallProcess process;
   LoadBuiltInLanguage(a.lgID);
   struct LanguageEnds {
     ~LanguageEnds() { ShutdownLanguage(); }
