@@ -12,12 +12,13 @@ constexpr uint32_t kButtonFaceColor = 0xFF00000F;
 
 }  // namespace
 
-TXSetupData::TXSetupData(TXInstallWizardEngine& engine) : engine_(&engine) {
+TXSetupData::TXSetupData(TXInstallWizardEngine& engine, std::string_view setupVersion)
+    : engine_(&engine) {
   engine.WindowColor = kButtonFaceColor;
   engine.PanelColor = kButtonFaceColor;
   engine.TitleColor = 0x333333;
   engine.TitleFontSize = 14;
-  engine.SetupVersion = std::string(kSetupVersion);
+  engine.SetupVersion = std::string(setupVersion);
   engine.ProductId = "qlm";
   engine.ServerUrl = std::string(kSetupServerUrl);
   AddLanguageListener(&TXSetupData::InitializeLg, this);

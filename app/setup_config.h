@@ -25,9 +25,11 @@ inline constexpr std::string_view kSetupServerUrl =
 
 class TXSetupData : public TObject {
  public:
-  // Writes the configuration into the engine and registers the language
-  // texts, which are written at once. The engine must outlive this object.
-  explicit TXSetupData(TXInstallWizardEngine& engine);
+  // Writes the configuration into the engine, with `setupVersion` as the
+  // program's version, and registers the language texts, which are written
+  // at once. The engine must outlive this object.
+  explicit TXSetupData(TXInstallWizardEngine& engine,
+                       std::string_view setupVersion = kSetupVersion);
   ~TXSetupData() override;
 
  private:

@@ -73,22 +73,15 @@ struct TXRunError {
 // Who answers the questions: an answers file or the defaults, else the
 // user on the terminal. Raises ESetupUsage when there is nobody to ask.
 std::unique_ptr<IXDialogs> MakeDialogs(const TXSetupOptions& options) {
-  if (!options.Answers.empty() || options.Yes) {
-    auto scripted = std::make_unique<TXScriptedDialogs>();
-    if (!options.Answers.empty()) {
-      try {
-        scripted->LoadAnswers(options.Answers);
-      } catch (const std::runtime_error& e) {
-        throw ESetupUsage(fmt::format("--answers: {}", e.what()));
-      }
-    }
-    return scripted;
-  }
-  if (::isatty(STDIN_FILENO) == 0) {
+  if (options.Answers.empty() && !options.Yes && ::isatty(STDIN_FILENO) == 0) {
     throw ESetupUsage(
         "no terminal to ask questions on: give --yes to take the defaults, or --answers FILE");
   }
-  return std::make_unique<TXConsoleDialogs>(STDIN_FILENO, STDOUT_FILENO, &LgText);
+  try {
+    return MakeRunDialogs(options.Answers, options.Yes, &LgText);
+  } catch (const std::runtime_error& e) {
+    throw ESetupUsage(fmt::format("--answers: {}", e.what()));
+  }
 }
 
 // The exit status, and the line that tells why the run did not complete.
@@ -190,8 +183,7 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
   // The window outlives the engine.
   TXConsoleMainWindow window(out, options.Choices);
   auto engine = New<TXInstallWizardEngine>();
-  TXSetupData data(*engine);
-  engine->SetupVersion = std::string(setupVersion);
+  TXSetupData data(*engine, setupVersion);
   if (!options.Server.empty()) engine->ServerUrl = options.Server;
   std::vector<std::string> parameters{programPath};
   parameters.insert(parameters.end(), options.RestartPieces.begin(), options.RestartPieces.end());

@@ -303,4 +303,14 @@ std::optional<std::string> TXConsoleDialogs::ShowInputBoxFor(uint32_t word,
   return line->empty() ? initial : *line;
 }
 
+std::unique_ptr<IXDialogs> MakeRunDialogs(const std::filesystem::path& answers, bool defaults,
+                                          TXWordText words) {
+  if (answers.empty() && !defaults) {
+    return std::make_unique<TXConsoleDialogs>(STDIN_FILENO, STDOUT_FILENO, std::move(words));
+  }
+  auto scripted = std::make_unique<TXScriptedDialogs>();
+  if (!answers.empty()) scripted->LoadAnswers(answers);
+  return scripted;
+}
+
 }  // namespace vx

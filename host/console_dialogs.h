@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,5 +101,12 @@ class TXConsoleDialogs : public IXDialogs {
   TXWordText words_;
   TXScriptedDialogs unattended_;
 };
+
+// Who answers a run's questions: with an answers file or `defaults` (a
+// program's --yes), a TXScriptedDialogs holding the file's answers (raising
+// as LoadAnswers does); otherwise the user, on the terminal of standard
+// input and output.
+std::unique_ptr<IXDialogs> MakeRunDialogs(const std::filesystem::path& answers, bool defaults,
+                                          TXWordText words);
 
 }  // namespace vx

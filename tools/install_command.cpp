@@ -118,19 +118,6 @@ void LoadBuiltInLanguage(int32_t lgID) {
       WordTableFromSource("built-in language", language.Source, language.LgID));
 }
 
-// Who answers the run's questions: an answers file, the defaults (--yes),
-// or the user on the terminal.
-std::unique_ptr<IXDialogs> MakeDialogs(const InstallArguments& a) {
-  if (!a.answers.empty() || a.yes) {
-    auto scripted = std::make_unique<TXScriptedDialogs>();
-    if (!a.answers.empty()) scripted->LoadAnswers(a.answers);
-    return scripted;
-  }
-  return std::make_unique<TXConsoleDialogs>(STDIN_FILENO, STDOUT_FILENO, [](uint32_t word) {
-    return TXLg::Current() != nullptr ? TXLg::Current()->GetText(word) : std::string();
-  });
-}
-
 int Install(const InstallArguments& a) {
   const TXInstallProcess process;
   LoadBuiltInLanguage(a.lgID);
@@ -140,7 +127,9 @@ int Install(const InstallArguments& a) {
   auto script = New<TXInstall>();
   LoadScripts(*script, a.files);
   SetRunContext(*script, a);
-  std::unique_ptr<IXDialogs> dialogs = MakeDialogs(a);
+  std::unique_ptr<IXDialogs> dialogs = MakeRunDialogs(a.answers, a.yes, [](uint32_t word) {
+    return TXLg::Current() != nullptr ? TXLg::Current()->GetText(word) : std::string();
+  });
   std::optional<TXRunLog> log;
   if (!a.log.empty() || a.verbose) log.emplace(a.log, a.verbose);
   TXRunOptions options;

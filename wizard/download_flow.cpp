@@ -1,5 +1,6 @@
 #include "wizard/download_flow.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -80,10 +81,7 @@ void ShowMessage(const std::string& text, int icon, const TXCommandSet& buttons,
 
 void TXDownloadRun::StartWork() const {
   Engine().Cancellable = true;
-  page_->WorkingView().SetProgressStyle(0);
-  page_->WorkingView().SetProgress(0);
-  Progress().Style = 0;
-  Progress().Start(LgText(WordStartWork) + "...");
+  page_->StartProgress(LgText(WordStartWork) + "...");
 }
 
 TNxProgressSink TXDownloadRun::CurrentSegmentSink() const {
@@ -99,14 +97,12 @@ TNxProgressSink TXDownloadRun::CurrentSegmentSink() const {
 
 void TXDownloadRun::DownloadCode() const {
   StartWork();
-  TNxProgress* segment = Progress().Root()->SubProgress(kShareRequest);
-  TNxProgressManager* progress = &Progress();
-  const XRef<INxGuardian> guardian = guardian_;
+  Progress().Root()->SubProgress(kShareRequest);
   const std::string url = Engine().ServerUrl;
   const std::string product = Engine().ProductId;
   const std::string version = Engine().SetupVersion;
   const TXDownloadRun run = *this;
-  NxFuture::Async([=]() -> XRef<INxFuture> {
+  NxFuture::Async([url, product, version, sink = CurrentSegmentSink()]() -> XRef<INxFuture> {
     auto fields = NxSmart<TStringList>();
     TXServiceManager* services = NetServices();
     if (services == nullptr) throw std::logic_error("the network library is not started");
@@ -114,14 +110,9 @@ void TXDownloadRun::DownloadCode() const {
         ->NewPostWriter(fields->Get())
         ->Add(kFieldApp, product)
         .Add(kFieldVersion, version);
-    // The request's segment stays open until the payload is handled, which
-    // comes after every progress report queued before it.
-    return TNxHTTP::Post(url, fields->Get(), [guardian, progress, segment](int32_t permille) {
-      guardian->Queue([progress, segment, permille] {
-        if (progress->Current() == segment)
-          segment->SetPermille(static_cast<uint16_t>(std::max(permille, 0)));
-      });
-    });
+    // Its reports reach the request's segment: that stays the open one until
+    // the payload is handled, which comes after every report queued before.
+    return TNxHTTP::Post(url, fields->Get(), sink);
   })
       ->Synchronized()
       ->OnSuccess([run](const TNxValue& payload) {
@@ -186,8 +177,7 @@ void TXDownloadRun::DownloadSetup(const std::string& url, const std::string& mes
     std::shared_ptr<TMemoryStream> stream = TNxHTTP::Get(url, sink);
     // Only a program for this machine may replace the running one: an error
     // page or a truncated download at the link counts as a failed fetch.
-    if (!stream || !IsProgramImageForHost(std::as_bytes(
-                       std::span(stream->Memory(), static_cast<size_t>(stream->Size()))))) {
+    if (!stream || !IsProgramImageForHost(std::as_bytes(stream->Bytes()))) {
       promise->SetError(std::string(kFailureHTTP));
       return;
     }
@@ -203,8 +193,7 @@ void TXDownloadRun::DownloadSetup(const std::string& url, const std::string& mes
           request.CurrentLgID = engine->CurrentLgID();
           request.Terminate = [engine] { engine->Terminate(TXSetupExit::Restarted); };
           request.ExtraArguments = engine->RestartArguments;
-          Restart(std::as_bytes(std::span(program->Memory(), static_cast<size_t>(program->Size()))),
-                  request);
+          Restart(std::as_bytes(program->Bytes()), request);
         } catch (const std::exception&) {
           ShowMessage(message, kIconError, TXCmdClose);
           engine->Terminate(TXSetupExit::Failed);
@@ -252,7 +241,6 @@ void TXDownloadRun::DownloadFiles(const std::vector<std::string>& items) const {
       ->Synchronized()
       ->OnSuccess([run, fetched](const TNxValue&) {
         if (!run.Terminated()) run.LoadDownloadedData(fetched);
-        fetched->Streams.clear();
       })
       ->OnError([run, fetched](const std::string&) {
         fetched->Streams.clear();

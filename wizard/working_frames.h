@@ -34,11 +34,11 @@ class TXInstallWorkingFrm : public TXCustomInstallFrame {
   // (its answer is not consulted: the run reports its item errors itself),
   // or with the error the run raised.
   XRef<INxFuture> StartInstallRun();
+  // Starts a run: a normal bar at 0 and the run's caption.
+  TNxProgress* StartProgress(const std::string& caption);
 
  protected:
   void UpdateLanguage() override;
-  // Starts a run: a normal bar at 0 and the run's caption.
-  TNxProgress* StartProgress(const std::string& caption);
   // Ends a run: the progress stops and the result text is shown.
   void ShowResult(const std::string& text);
 
