@@ -1,5 +1,6 @@
 #include "app/setup_config.h"
 
+#include "app/setup_artwork.h"
 #include "lang/lg_language.h"
 #include "wizard/install_engine.h"
 
@@ -14,6 +15,7 @@ constexpr uint32_t kButtonFaceColor = 0xFF00000F;
 
 TXSetupData::TXSetupData(TXInstallWizardEngine& engine, std::string_view setupVersion)
     : engine_(&engine) {
+  engine.Images = &SetupImages();
   engine.WindowColor = kButtonFaceColor;
   engine.PanelColor = kButtonFaceColor;
   engine.TitleColor = 0x333333;

@@ -65,7 +65,7 @@ std::vector<std::string> ComponentList(const std::string& value) {
 constexpr Option kOptions[] = {
     {"--headless",
      {},
-     "run without a window, printing what the wizard shows",
+     "run without a window, printing what the wizard shows (the answering options below imply it)",
      [](TXSetupOptions& o, const std::string&) { o.Headless = true; }},
     {"--yes",
      {},
@@ -204,7 +204,8 @@ TXSetupOptions ParseSetupOptions(std::span<const std::string> arguments) {
 }
 
 std::string SetupRestartArguments(const TXSetupOptions& options) {
-  std::vector<std::string> pieces{"--headless"};
+  std::vector<std::string> pieces;
+  if (options.Headless || options.Answering()) pieces.push_back("--headless");
   const auto add = [&pieces](std::string_view option, const std::string& value) {
     if (value.empty()) return;
     pieces.push_back(std::string(option));
@@ -235,9 +236,11 @@ std::string SetupHelp() {
       "usage: velmora-setup [--headless] [OPTION...]\n"
       "\n"
       "Installs Corvessa: asks the setup server what to install, downloads it and runs the\n"
-      "installation. Without a window the wizard runs on the console: it prints each page and\n"
-      "answers it from the options below; questions are asked on the terminal, or answered\n"
-      "by --yes or --answers.\n"
+      "installation. The wizard shows its window on the display; with --headless, with any\n"
+      "option that answers it (--yes, --answers, --folder, --group, --components,\n"
+      "--desktop-shortcut, --launch), or without a display, it runs on the console instead: it\n"
+      "prints each page and answers it from the options below; questions are asked on the\n"
+      "terminal, or answered by --yes or --answers.\n"
       "\n"
       "options:\n";
   for (const Option& option : kOptions) {

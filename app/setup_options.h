@@ -35,6 +35,14 @@ struct TXSetupOptions {
   // The restart's own pieces, as given (with the program path in front,
   // they are the engine's parameters).
   std::vector<std::string> RestartPieces;
+
+  // Whether the options answer the wizard for a user who is not there,
+  // which makes the run headless.
+  bool Answering() const {
+    const TXConsoleChoices& c = Choices;
+    return Yes || !Answers.empty() || c.Folder || c.Group || c.Components || c.DesktopShortcut ||
+           c.Launch;
+  }
 };
 
 // A mistake on the command line. The message names the option.
@@ -50,8 +58,8 @@ TXSetupOptions ParseSetupOptions(std::span<const std::string> arguments);
 
 // The options a restarted program is given behind the restart's own
 // pieces, so that it runs as this one does: every option but the mode and
-// the language (the restart writes those itself), --headless always, each
-// value quoted for the shell's open operation.
+// the language (the restart writes those itself), each value quoted for
+// the shell's open operation.
 std::string SetupRestartArguments(const TXSetupOptions& options);
 
 // "velmora-setup --help".

@@ -1,9 +1,6 @@
 #include "app/setup_program.h"
 
-#include <unistd.h>
-
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,12 +11,12 @@
 #include <fmt/core.h>
 
 #include "app/setup_config.h"
+#include "app/setup_frontends.h"
 #include "app/setup_languages.h"
 #include "app/setup_options.h"
 #include "core/error.h"
 #include "core/strings.h"
 #include "core/version.h"
-#include "host/console_dialogs.h"
 #include "host/dialogs.h"
 #include "host/host_log.h"
 #include "host/message_loop.h"
@@ -31,9 +28,6 @@
 #include "net/http.h"
 #include "net/services.h"
 #include "net/worker_threads.h"
-#include "ui/console/console_output.h"
-#include "ui/console/console_window.h"
-#include "ui/console/echo_dialogs.h"
 #include "wizard/install_engine.h"
 
 namespace vx {
@@ -64,31 +58,11 @@ struct TXRunOutcome {
   TXErrorData Failure;
 };
 
-// The first error that reached the top of a thread; the run then ends.
-struct TXRunError {
-  std::mutex Lock;
-  std::string Message;
-};
-
-// Who answers the questions: an answers file or the defaults, else the
-// user on the terminal. Raises ESetupUsage when there is nobody to ask.
-std::unique_ptr<IXDialogs> MakeDialogs(const TXSetupOptions& options) {
-  if (options.Answers.empty() && !options.Yes && ::isatty(STDIN_FILENO) == 0) {
-    throw ESetupUsage(
-        "no terminal to ask questions on: give --yes to take the defaults, or --answers FILE");
-  }
-  try {
-    return MakeRunDialogs(options.Answers, options.Yes, &LgText);
-  } catch (const std::runtime_error& e) {
-    throw ESetupUsage(fmt::format("--answers: {}", e.what()));
-  }
-}
-
 // The exit status, and the line that tells why the run did not complete.
-int ReportEnd(const TXInstallWizardEngine& engine, const TXConsoleMainWindow& window,
-              TXRunOutcome& run, const std::string& runError, const TXEchoDialogs& dialogs) {
-  if (window.UsageProblem()) {
-    fmt::print(stderr, "{}: {}\n", kProgram, window.Problem());
+int ReportEnd(const TXInstallWizardEngine& engine, const TXSetupFrontEnd& frontEnd,
+              TXRunOutcome& run) {
+  if (frontEnd.UsageProblem()) {
+    fmt::print(stderr, "{}: {}\n", kProgram, frontEnd.Problem());
     return kSetupUsage;
   }
   std::lock_guard guard(run.Lock);
@@ -111,48 +85,26 @@ int ReportEnd(const TXInstallWizardEngine& engine, const TXConsoleMainWindow& wi
       break;
   }
   if (status == kSetupCompleted) return status;
-  std::string reason = window.Problem();
-  if (reason.empty()) reason = runError;
+  std::string reason = frontEnd.Problem();
   if (reason.empty() && run.Ran && !run.Completed) reason = run.Failure.Text;
-  if (reason.empty()) reason = dialogs.LastProblem();
+  if (reason.empty()) reason = frontEnd.LastDialogProblem();
   const std::string what =
       status == kSetupCancelled ? "the setup was cancelled" : "the setup did not complete";
   fmt::print(stderr, "{}: {}{}\n", kProgram, what, reason.empty() ? "" : ": " + OneLine(reason));
   return status;
 }
 
-int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
-                std::string_view setupVersion) {
-  const TXInstallProcess process;
-  TXMessageLoop loop;
+// Runs the wizard in the start-up order the product's wizard needs: the
+// language manager with the built-in languages, the main window, the wizard
+// engine and its configuration, the window bound to the engine, the view
+// gear with its pages; then the message loop.
+int RunWizard(const TXSetupOptions& options, const std::string& programPath,
+              std::string_view setupVersion, TXSetupFrontEnd& frontEnd, TXRunLog* log) {
+  IXMessageLoop& loop = frontEnd.Loop();
   TXMessageLoopScope loopInstalled(loop);
   SetApplicationTitle(std::string(kSetupApplicationTitle));
 
-  std::optional<TXRunLog> log;
-  if (!options.Log.empty()) {
-    try {
-      // A program started by a restart goes on with its predecessor's log.
-      log.emplace(options.Log, false, !options.RestartPieces.empty());
-    } catch (const std::runtime_error& e) {
-      throw ESetupUsage(fmt::format("--log: {}", e.what()));
-    }
-    log->Write(fmt::format("{} {}", kProgram, VelmoraVersion()));
-  }
-  TXConsoleOutput out(std::cout, ::isatty(STDOUT_FILENO) != 0);
-  if (log) out.Echo = [&log](std::string_view line) { log->Write(line); };
-  // The host's notes (calls without effect on this host) are for the log:
-  // standard error is kept for the line that says why a run failed.
-  struct SinkRestored {
-    TXHostLogSink previous;
-    ~SinkRestored() { SetHostLogSink(std::move(previous)); }
-  } sinkRestored{SetHostLogSink([&log](std::string_view line) {
-    if (log) log->Write(line);
-  })};
-
-  const std::unique_ptr<IXDialogs> asker = MakeDialogs(options);
-  const bool answered = !options.Answers.empty() || options.Yes;
-  TXEchoDialogs dialogs(*asker, out, answered, &LgText);
-  InstallDialogs(&dialogs);
+  InstallDialogs(&frontEnd.Dialogs());
   // A question of a worker waits for the user-interface thread; when the
   // program is ending there is nobody left to answer it.
   SetDialogThreadRunner([](const std::function<void()>& call) {
@@ -180,8 +132,11 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
     ~LanguageEnds() { ShutdownLanguage(); }
   } languageEnds;
   TXSetupModule module;
-  // The window outlives the engine.
-  TXConsoleMainWindow window(out, options.Choices);
+  frontEnd.CreateWindow(module.Languages);
+  struct WindowEnds {
+    TXSetupFrontEnd& frontEnd;
+    ~WindowEnds() { frontEnd.DestroyWindow(); }
+  } windowEnds{frontEnd};
   auto engine = New<TXInstallWizardEngine>();
   TXSetupData data(*engine, setupVersion);
   if (!options.Server.empty()) engine->ServerUrl = options.Server;
@@ -189,13 +144,12 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
   parameters.insert(parameters.end(), options.RestartPieces.begin(), options.RestartPieces.end());
   engine->Params = std::make_unique<TNxParams>(parameters);
   engine->RestartArguments = SetupRestartArguments(options);
-  if (log) log->Write("setup server: " + engine->ServerUrl);
+  if (log != nullptr) log->Write("setup server: " + engine->ServerUrl);
 
   TXRunOutcome run;
-  TXRunLog* runLog = log ? &*log : nullptr;
-  engine->RunInstall = [&run, runLog](TXInstall& script, const TXRunCallback& callback) {
+  engine->RunInstall = [&run, log](TXInstall& script, const TXRunCallback& callback) {
     TXRunOptions runOptions;
-    runOptions.Log = runLog;
+    runOptions.Log = log;
     const TXThreadErrorRecord own;
     const bool completed = InstallRun(script, callback, runOptions);
     std::lock_guard guard(run.Lock);
@@ -205,30 +159,63 @@ int RunHeadless(const TXSetupOptions& options, const std::string& programPath,
     return completed;
   };
 
-  // An error nobody handled ends a run that has nobody to show it to.
-  TXRunError runError;
   TXInstallWizardEngine* const wizard = engine.get();
-  SetApplicationErrorHandler([&runError, &loop, wizard](const TXApplicationError& error) {
-    {
-      std::lock_guard guard(runError.Lock);
-      if (runError.Message.empty()) runError.Message = error.Message;
-    }
-    loop.Queue([wizard] { wizard->Terminate(TXSetupExit::Failed); });
+  SetApplicationErrorHandler([&frontEnd, wizard](const TXApplicationError& error) {
+    frontEnd.ApplicationError(error, *wizard);
   });
   struct HandlerRemoved {
     ~HandlerRemoved() { SetApplicationErrorHandler({}); }
   } handlerRemoved;
 
-  window.Bind(*engine, module.Languages);
+  frontEnd.Bind(*engine, module.Languages);
   engine->ViewGear = New<TXInstallViewGear>(static_cast<IXEngine*>(engine.get()));
   engine->ViewGear->Bind(*engine);
+  frontEnd.Started();
   loop.Run();
   NxJoinWorkers();
-  window.FinishWizard();
-  const int status = ReportEnd(*engine, window, run, runError.Message, dialogs);
-  if (log) log->Write(fmt::format("exit status {}", status));
+  frontEnd.Finish(*engine);
+  const int status = ReportEnd(*engine, frontEnd, run);
+  if (log != nullptr) log->Write(fmt::format("exit status {}", status));
   engine.reset();
   return status;
+}
+
+// Opens the run's log into `log` when --log names one.
+void OpenLog(const TXSetupOptions& options, std::optional<TXRunLog>& log) {
+  if (options.Log.empty()) return;
+  try {
+    // A program started by a restart goes on with its predecessor's log.
+    log.emplace(options.Log, false, !options.RestartPieces.empty());
+  } catch (const std::runtime_error& e) {
+    throw ESetupUsage(fmt::format("--log: {}", e.what()));
+  }
+  log->Write(fmt::format("{} {}", kProgram, VelmoraVersion()));
+}
+
+int RunProgram(int argc, char** argv, const TXSetupOptions& options,
+               std::string_view setupVersion) {
+  const TXInstallProcess process;
+  std::optional<TXRunLog> log;
+  OpenLog(options, log);
+  // The host's notes (calls without effect on this host) are for the log:
+  // standard error is kept for the line that says why a run failed.
+  struct SinkRestored {
+    TXHostLogSink previous;
+    ~SinkRestored() { SetHostLogSink(std::move(previous)); }
+  } sinkRestored{SetHostLogSink([&log](std::string_view line) {
+    if (log) log->Write(line);
+  })};
+  const std::string programPath = argc > 0 ? argv[0] : std::string(kProgram);
+  TXRunLog* const runLog = log ? &*log : nullptr;
+  bool headless = options.Headless || options.Answering();
+  if (!headless && !HasDisplay()) {
+    fmt::print(stderr, "{}: no display to show the window on; running headless (--headless)\n",
+               kProgram);
+    headless = true;
+  }
+  const std::unique_ptr<TXSetupFrontEnd> frontEnd =
+      headless ? MakeHeadlessFrontEnd(options, runLog) : MakeWindowedFrontEnd(argc, argv);
+  return RunWizard(options, programPath, setupVersion, *frontEnd, runLog);
 }
 
 }  // namespace
@@ -245,12 +232,7 @@ int RunSetup(int argc, char** argv, std::string_view setupVersion) {
       fmt::print("{} {}\n", kProgram, VelmoraVersion());
       return kSetupCompleted;
     }
-    // Only the console front-end exists so far: every run is headless.
-    if (!options.Headless) {
-      fmt::print(stderr, "{}: no window front-end is available; running headless (--headless)\n",
-                 kProgram);
-    }
-    return RunHeadless(options, argc > 0 ? argv[0] : std::string(kProgram), setupVersion);
+    return RunProgram(argc, argv, options, setupVersion);
   } catch (const ESetupUsage& e) {
     fmt::print(stderr, "{}: {} (see {} --help)\n", kProgram, e.what(), kProgram);
     return kSetupUsage;

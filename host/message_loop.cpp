@@ -204,7 +204,7 @@ void TXMessageLoop::DestroyTarget(TXWindowHandle target) {
 void TXMessageLoop::Push(Entry entry) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(entry));
-  wake_.notify_one();
+  Wake();
 }
 
 bool TXMessageLoop::PostMessage(TXWindowHandle target, uint32_t message, uintptr_t wParam,
@@ -212,7 +212,7 @@ bool TXMessageLoop::PostMessage(TXWindowHandle target, uint32_t message, uintptr
   std::lock_guard lock(mutex_);
   if (target == 0 || !targets_.contains(target)) return false;
   queue_.push_back(Entry{target, message, wParam, lParam, {}});
-  wake_.notify_one();
+  Wake();
   return true;
 }
 
@@ -270,7 +270,25 @@ void TXMessageLoop::StartTimer(std::chrono::milliseconds delay, std::function<vo
   std::lock_guard lock(mutex_);
   timers_.push_back(
       Timer{std::chrono::steady_clock::now() + delay, timerOrder_++, std::move(closure)});
+  Wake();
+}
+
+void TXMessageLoop::Wake() {
   wake_.notify_one();
+  if (wakeHandler_) wakeHandler_();
+}
+
+void TXMessageLoop::SetWakeHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  wakeHandler_ = std::move(handler);
+}
+
+std::optional<std::chrono::steady_clock::time_point> TXMessageLoop::NextTimerDue() const {
+  std::lock_guard lock(mutex_);
+  if (timers_.empty()) return std::nullopt;
+  return std::min_element(timers_.begin(), timers_.end(),
+                          [](const Timer& a, const Timer& b) { return a.due < b.due; })
+      ->due;
 }
 
 bool TXMessageLoop::TakeDueTimer(Lock& lock, Entry& entry) {
@@ -362,9 +380,9 @@ void TXMessageLoop::RunUntilReadable(int fd) {
   watcher.join();
 }
 
-std::optional<int> TXMessageLoop::RunUntilIdle() {
+std::optional<int> TXMessageLoop::RunUntilIdle(const std::function<bool()>& stop) {
   Entry entry;
-  while (Take(entry, false)) {
+  while (!(stop && stop()) && Take(entry, false)) {
     if (entry.IsQuit()) return static_cast<int>(entry.lParam);
     Handle(entry);
   }

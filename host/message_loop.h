@@ -118,10 +118,19 @@ class TXMessageLoop final : public IXMessageLoop {
 
   // Handles every waiting message, queued closure and due timer, including
   // those they post in turn, until nothing is left; timers not yet due keep
-  // waiting. Stops at a quit message and answers its exit code.
-  std::optional<int> RunUntilIdle();
+  // waiting. Stops at a quit message and answers its exit code, and before
+  // the next entry once `stop` (when given) answers true.
+  std::optional<int> RunUntilIdle(const std::function<bool()>& stop = {});
   // Messages, closures and quit requests waiting (timers not counted).
   size_t PendingCount() const;
+  // When the earliest timer is due, if one waits.
+  std::optional<std::chrono::steady_clock::time_point> NextTimerDue() const;
+
+  // Runs `handler` whenever a message, closure, quit request or timer is
+  // added, on the adding thread and under the loop's lock: it must only
+  // wake the thread that drives the loop (another event loop embedding this
+  // one) and must not call back into the loop.
+  void SetWakeHandler(std::function<void()> handler);
 
  private:
   struct Entry {
@@ -140,6 +149,8 @@ class TXMessageLoop final : public IXMessageLoop {
   using Lock = std::unique_lock<std::mutex>;
 
   void Push(Entry entry);
+  // Under the lock: wakes a waiting Run and calls the wake handler.
+  void Wake();
   // Takes the next entry to handle: a due timer's closure or the oldest
   // message. With `wait`, blocks until one is there.
   bool Take(Entry& entry, bool wait);
@@ -157,6 +168,7 @@ class TXMessageLoop final : public IXMessageLoop {
   uint64_t timerOrder_ = 0;
   std::unordered_map<TXWindowHandle, std::shared_ptr<TXWindowProc>> targets_;
   TXWindowHandle nextTarget_ = 1;
+  std::function<void()> wakeHandler_;
 };
 
 // An exception that reached the top of the user-interface thread's dispatch

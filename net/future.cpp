@@ -1,6 +1,7 @@
 #include "net/future.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "host/message_loop.h"
@@ -27,6 +28,18 @@ void SettleWithException(const XRef<INxPromise>& promise, const std::exception& 
   if (!promise->SetError(error.what())) HandleApplicationError(std::current_exception());
 }
 
+// Runs the handler of a future that has settled already. A synchronized
+// future's handler goes through the user-interface thread's queue, behind
+// what the worker queued before it settled (its progress), as it would have
+// had it been attached in time; any other runs at once.
+void RunSettled(bool synchronize, std::function<void()> handler) {
+  if (synchronize) {
+    MessageLoop().Queue(std::move(handler));
+  } else {
+    handler();
+  }
+}
+
 }  // namespace
 
 XRef<INxFuture> TNxFuture::Synchronized() {
@@ -41,8 +54,9 @@ XRef<INxFuture> TNxFuture::OnComplete(TNxCompleteHandler handler) {
     handlers_.complete = std::move(handler);
   } else if (handler) {
     const TNxFutureResult result = result_;
+    const bool synchronize = synchronizeHandlers_;
     lock.unlock();
-    handler(result);
+    RunSettled(synchronize, [handler = std::move(handler), result] { handler(result); });
   }
   return Self();
 }
@@ -53,8 +67,9 @@ XRef<INxFuture> TNxFuture::OnSuccess(TNxSuccessHandler handler) {
     handlers_.success = std::move(handler);
   } else if (handler && result_.Value.HasValue()) {
     const TNxValue value = result_.Value.Value();
+    const bool synchronize = synchronizeHandlers_;
     lock.unlock();
-    handler(value);
+    RunSettled(synchronize, [handler = std::move(handler), value] { handler(value); });
   }
   return Self();
 }
@@ -65,8 +80,9 @@ XRef<INxFuture> TNxFuture::OnError(TNxErrorHandler handler) {
     handlers_.error = std::move(handler);
   } else if (handler && !result_.Value.HasValue()) {
     const std::string text = result_.Error.Value();
+    const bool synchronize = synchronizeHandlers_;
     lock.unlock();
-    handler(text);
+    RunSettled(synchronize, [handler = std::move(handler), text] { handler(text); });
   }
   return Self();
 }

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
 #include "engine/engine.h"
+#include "graphics/images_box.h"
 #include "host/params.h"
 #include "install/run_callback.h"
 #include "install/script.h"
@@ -87,7 +89,9 @@ class TXInstallWizardEngine : public TXEngine {
   // Posts the notification to the view gear, through the engine's queue.
   void PostToView(const XRef<IXNotification>& notification);
 
-  // Configuration.
+  // Configuration. The pictures of the window and the pages ("icon", "bg",
+  // "logo", "logo_x2"), not owned; null when the front-end shows none.
+  const TXImagesBox* Images = nullptr;
   uint32_t WindowColor = 0;
   uint32_t PanelColor = 0;
   uint32_t TitleColor = 0;
@@ -122,5 +126,15 @@ class TXInstallWizardEngine : public TXEngine {
  private:
   std::optional<TXSetupExit> exit_;
 };
+
+// The logic of the page shown now, which the front-end's user is answering.
+// Raises EInvalidOperation when the page shown is not a TFrame.
+template <class TFrame>
+TFrame& CurrentFrame(const TXInstallWizardEngine& engine) {
+  const auto* state = engine.ViewGear ? engine.ViewGear->PageGear->Current : nullptr;
+  auto* frame = state != nullptr ? dynamic_cast<TFrame*>(state->View) : nullptr;
+  if (frame == nullptr) throw EInvalidOperation("the page shown is not the one answered");
+  return *frame;
+}
 
 }  // namespace vx

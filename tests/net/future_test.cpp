@@ -92,6 +92,25 @@ TEST_F(FutureTest, SynchronizedHandlersRunOnTheUIThreadWhileTheWorkerWaits) {
   EXPECT_EQ(workerSaw, (Strings{"payload"}));
 }
 
+TEST_F(FutureTest, SynchronizedHandlerAttachedLateRunsAfterWhatTheWorkerQueuedFirst) {
+  // A worker that finishes before the user-interface thread attaches the
+  // handler: its progress, queued before it settled, still comes first.
+  XRef<INxPromise> promise = NewPromise();
+  promise->Synchronized();
+  NxStartWorker([&] {
+    Loop.Queue([this] { Log.push_back("progress"); });
+    promise->SetValue(TNxValue("done"));
+  });
+  NxJoinWorkers();
+  promise->OnSuccess([this](const TNxValue& v) {
+    Log.push_back(v.AsBytes());
+    Loop.PostQuit(0);
+  });
+  EXPECT_TRUE(Log.empty()) << "not run inside OnSuccess";
+  EXPECT_EQ(Loop.Run(), 0);
+  EXPECT_EQ(Log, (Strings{"progress", "done"}));
+}
+
 TEST_F(FutureTest, SynchronizedHandlerErrorGoesToTheApplicationNotTheWorker) {
   XRef<INxPromise> promise = NewPromise();
   promise->Synchronized()->OnError([](const std::string& e) { throw std::runtime_error(e); });

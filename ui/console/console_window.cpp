@@ -206,7 +206,7 @@ void TXConsoleMainWindow::AnswerWelcome() {
 }
 
 void TXConsoleMainWindow::AnswerComponents() {
-  auto& frame = CurrentFrame<TXInstallComponentsFrm>();
+  auto& frame = CurrentFrame<TXInstallComponentsFrm>(*engine_);
   if (choices_.Components) {
     const std::vector<std::string>& tokens = *choices_.Components;
     std::vector<bool> used(tokens.size(), false);
@@ -253,13 +253,13 @@ void TXConsoleMainWindow::AnswerComponents() {
 }
 
 void TXConsoleMainWindow::AnswerFolder() {
-  auto& frame = CurrentFrame<TXInstallFolderFrm>();
+  auto& frame = CurrentFrame<TXInstallFolderFrm>(*engine_);
   if (choices_.Folder) frame.SetFolder(*choices_.Folder);
   out_.Line("  -> " + frame.Folder());
 }
 
 void TXConsoleMainWindow::AnswerIcons() {
-  auto& frame = CurrentFrame<TXInstallIconsFrm>();
+  auto& frame = CurrentFrame<TXInstallIconsFrm>(*engine_);
   if (choices_.Group) frame.SetGroupName(*choices_.Group);
   frame.SetCreateShortcut(choices_.DesktopShortcut);
   out_.Line("  -> " + frame.GroupName());
@@ -318,14 +318,6 @@ void TXConsoleMainWindow::FinishWizard() {
     }
   }
   engine_->Finish();
-}
-
-template <class TFrame>
-TFrame& TXConsoleMainWindow::CurrentFrame() const {
-  const auto* state = engine_->ViewGear->PageGear->Current;
-  auto* frame = state != nullptr ? dynamic_cast<TFrame*>(state->View) : nullptr;
-  if (frame == nullptr) throw EInvalidOperation("the page shown is not the one answered");
-  return *frame;
 }
 
 }  // namespace vx

@@ -122,8 +122,6 @@ class TXConsoleMainWindow : public TXComponent,
   // Selects the language `lgID` in the language box; false when the box
   // does not offer it.
   bool SelectLanguage(uint32_t lgID);
-  template <class TFrame>
-  TFrame& CurrentFrame() const;
 
   TXConsoleOutput& out_;
   TXConsoleChoices choices_;

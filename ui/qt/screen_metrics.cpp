@@ -1,0 +1,67 @@
+#include "ui/qt/screen_metrics.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/strings.h"
+#include "ui/qt/message_layout.h"
+
+namespace vx {
+
+namespace {
+
+int pixelsPerInch = 96;
+
+}  // namespace
+
+void TXScreenMetrics::Initialize() {
+  // The windows were designed for a narrow sans-serif face; Liberation
+  // Sans has those widths. Without it the platform's default face stays.
+  if (QFontDatabase::hasFamily("Liberation Sans")) {
+    QFont font("Liberation Sans");
+    QApplication::setFont(font);
+  }
+  if (const char* text = std::getenv("VELMORA_DPI")) {
+    const std::optional<int64_t> value = ParseInt64(text);
+    if (value && *value >= 48 && *value <= 480) {
+      pixelsPerInch = static_cast<int>(*value);
+      return;
+    }
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    pixelsPerInch = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+  }
+}
+
+void TXScreenMetrics::SetPixelsPerInch(int ppi) {
+  pixelsPerInch = ppi;
+}
+
+int TXScreenMetrics::PixelsPerInch() {
+  return pixelsPerInch;
+}
+
+int TXScreenMetrics::S(int n) {
+  return ScaleLength(n, pixelsPerInch);
+}
+
+QFont TXScreenMetrics::Font(int height, bool bold) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(S(height));
+  font.setBold(bold);
+  return font;
+}
+
+QFont TXScreenMetrics::TitleFont(int points, bool bold) {
+  // A point is 1/72 inch; rounded as a multiply-divide does.
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(std::max(1, (points * pixelsPerInch + 36) / 72));
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace vx
