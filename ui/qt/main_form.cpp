@@ -52,11 +52,11 @@ class TXMainFormWidget final : public QWidget {
     setFont(TXScreenMetrics::Font(kFontHeight));
   }
 
-  // The background, and the same at twice the size for screens that show
-  // the window larger than its design.
-  void SetBackground(QImage picture, QImage picture2x) {
-    picture_ = std::move(picture);
-    picture2x_ = std::move(picture2x);
+  // The background comes from "bg", or from "bg_x2" (twice the size) on
+  // screens that show the window larger than its design; decoded when first
+  // painted.
+  void SetBackground(const TXImagesBox* images) {
+    images_ = images;
     scaled_ = {};
     update();
   }
@@ -68,11 +68,15 @@ class TXMainFormWidget final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    if (owner_.showBackground_ && !picture_.isNull()) {
+    if (owner_.showBackground_ && images_ != nullptr) {
       if (scaled_.size() != size()) {
-        const bool larger = width() > picture_.width() && !picture2x_.isNull();
-        scaled_ = QPixmap::fromImage(Resampled(larger ? picture2x_ : picture_, width(), height()));
+        QImage picture;
+        if (width() > kClientWidth) picture = BoxImage(images_, "bg_x2");
+        if (picture.isNull()) picture = BoxImage(images_, "bg");
+        scaled_ = QPixmap::fromImage(Resampled(picture, width(), height()));
       }
+    }
+    if (owner_.showBackground_ && !scaled_.isNull()) {
       painter.drawPixmap(0, 0, scaled_);
     } else {
       painter.fillRect(rect(), color_);
@@ -90,8 +94,7 @@ class TXMainFormWidget final : public QWidget {
 
  private:
   TXInstallMainFrm& owner_;
-  QImage picture_;
-  QImage picture2x_;
+  const TXImagesBox* images_ = nullptr;
   QPixmap scaled_;
   QColor color_ = QApplication::palette().color(QPalette::Window);
 };
@@ -197,7 +200,7 @@ void TXInstallMainFrm::Bind(TXInstallWizardEngine& engine) {
     form_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     QApplication::setWindowIcon(form_->windowIcon());
   }
-  form_->SetBackground(BoxImage(engine.Images, "bg"), BoxImage(engine.Images, "bg_x2"));
+  form_->SetBackground(engine.Images);
   form_->SetColor(ToQColor(engine.WindowColor));
   engine.ReadCommandLine();
   mode_->setCurrentIndex(engine.Typical ? 0 : 1);
