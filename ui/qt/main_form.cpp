@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <future>
 
 #include "core/words.h"
 #include "engine/request.h"
@@ -56,7 +57,15 @@ class TXMainFormWidget final : public QWidget {
   // screens that show the window larger than its design; decoded when first
   // painted.
   void SetBackground(const TXImagesBox* images) {
-    images_ = images;
+    // Decoded on a worker while the pages are built; the first paint takes
+    // the result.
+    const bool larger = width() > kClientWidth;
+    picture_ = std::async(std::launch::async, [images, larger] {
+      QImage picture;
+      if (larger) picture = BoxImage(images, "bg_x2");
+      if (picture.isNull()) picture = BoxImage(images, "bg");
+      return picture;
+    });
     scaled_ = {};
     update();
   }
@@ -68,13 +77,8 @@ class TXMainFormWidget final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    if (owner_.showBackground_ && images_ != nullptr) {
-      if (scaled_.size() != size()) {
-        QImage picture;
-        if (width() > kClientWidth) picture = BoxImage(images_, "bg_x2");
-        if (picture.isNull()) picture = BoxImage(images_, "bg");
-        scaled_ = QPixmap::fromImage(Resampled(picture, width(), height()));
-      }
+    if (owner_.showBackground_ && picture_.valid()) {
+      scaled_ = QPixmap::fromImage(Resampled(picture_.get(), width(), height()));
     }
     if (owner_.showBackground_ && !scaled_.isNull()) {
       painter.drawPixmap(0, 0, scaled_);
@@ -94,7 +98,7 @@ class TXMainFormWidget final : public QWidget {
 
  private:
   TXInstallMainFrm& owner_;
-  const TXImagesBox* images_ = nullptr;
+  std::future<QImage> picture_;
   QPixmap scaled_;
   QColor color_ = QApplication::palette().color(QPalette::Window);
 };

@@ -1,7 +1,6 @@
 #include "ui/qt/screen_metrics.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
@@ -20,11 +19,10 @@ int pixelsPerInch = 96;
 
 void TXScreenMetrics::Initialize() {
   // The windows were designed for a narrow sans-serif face; Liberation
-  // Sans has those widths. Without it the platform's default face stays.
-  if (QFontDatabase::hasFamily("Liberation Sans")) {
-    QFont font("Liberation Sans");
-    QApplication::setFont(font);
-  }
+  // Sans has those widths. Without it the font matcher substitutes the
+  // nearest face (asking the font database first would read every font at
+  // start-up).
+  QApplication::setFont(QFont("Liberation Sans"));
   if (const char* text = std::getenv("VELMORA_DPI")) {
     const std::optional<int64_t> value = ParseInt64(text);
     if (value && *value >= 48 && *value <= 480) {
