@@ -10,6 +10,7 @@
 #include "ui/qt/main_form.h"
 #include "ui/qt/message_dialog.h"
 #include "ui/qt/qt_message_loop.h"
+#include "ui/qt/qt_strings.h"
 #include "ui/qt/screen_metrics.h"
 #include "wizard/install_engine.h"
 
@@ -44,8 +45,7 @@ class TXWindowedFrontEnd final : public TXSetupFrontEnd {
   TXWindowedFrontEnd(int& argc, char** argv)
       : application_(DisableQtScaling(argc), argv), dialogs_(&SetupImages()) {
     QApplication::setApplicationName("velmora-setup");
-    QApplication::setApplicationDisplayName(
-        QString::fromUtf8(kSetupApplicationTitle.data(), kSetupApplicationTitle.size()));
+    QApplication::setApplicationDisplayName(ToQt(kSetupApplicationTitle));
     QApplication::setDesktopFileName("velmora-setup");
     TXScreenMetrics::Initialize();
   }

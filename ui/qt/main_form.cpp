@@ -14,6 +14,7 @@
 #include "host/message_loop.h"
 #include "lang/lg_language.h"
 #include "ui/qt/artwork.h"
+#include "ui/qt/qt_strings.h"
 #include "ui/qt/screen_metrics.h"
 #include "wizard/install_engine.h"
 #include "wizard/option_frames.h"
@@ -25,15 +26,9 @@ namespace {
 constexpr int kClientWidth = 624;
 constexpr int kClientHeight = 410;
 constexpr int kCommandTop = 378;
-constexpr int kFontHeight = 11;
-
-QString ToQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QRect R(int left, int top, int width, int height) {
-  const auto s = [](int n) { return TXScreenMetrics::S(n); };
-  return {s(left), s(top), s(width), s(height)};
+  return TXScreenMetrics::Rect(left, top, width, height);
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ class TXMainFormWidget final : public QWidget {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(TXScreenMetrics::S(kClientWidth), TXScreenMetrics::S(kClientHeight));
-    setFont(TXScreenMetrics::Font(kFontHeight));
+    setFont(TXScreenMetrics::ToolkitFont());
   }
 
   // The background comes from "bg", or from "bg_x2" (twice the size) on

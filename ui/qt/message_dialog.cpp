@@ -19,19 +19,12 @@
 #include "lang/lg_language.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/message_layout.h"
+#include "ui/qt/qt_strings.h"
 #include "ui/qt/screen_metrics.h"
 
 namespace vx {
 
 namespace {
-
-// The dialog's text and check box are in the toolkit's font, 11 design
-// pixels high.
-constexpr int kDialogFontHeight = 11;
-
-QString ToQt(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QPixmap IconPixmap(const TXDialogIcon& icon, const TXImagesBox* images, int side) {
   QStyle::StandardPixmap standard;
@@ -103,7 +96,7 @@ TXMessageForm::TXMessageForm(const TXMessageRequest& request, const TXImagesBox*
   const auto s = [](int n) { return TXScreenMetrics::S(n); };
   setObjectName("MessageForm");
   setModal(true);
-  const QFont font = TXScreenMetrics::Font(kDialogFontHeight);
+  const QFont font = TXScreenMetrics::ToolkitFont();
   setFont(font);
   const QString caption =
       request.Caption.empty() ? ToQt(ApplicationTitle()) : ToQt(request.Caption);
@@ -243,7 +236,7 @@ std::optional<std::string> TXQtDialogs::ShowInputBox(const std::string& caption,
   const TXOtherWindowsDisabled others;
   QInputDialog box(others.Active());
   box.setObjectName("InputBox");
-  box.setFont(TXScreenMetrics::Font(kDialogFontHeight));
+  box.setFont(TXScreenMetrics::ToolkitFont());
   box.setWindowTitle(caption.empty() ? ToQt(ApplicationTitle()) : ToQt(caption));
   box.setLabelText(ToQt(prompt));
   box.setTextValue(ToQt(initial));
@@ -251,7 +244,7 @@ std::optional<std::string> TXQtDialogs::ShowInputBox(const std::string& caption,
   box.setCancelButtonText(ToQt(LgText(WordCancel)));
   if (OnShow) OnShow(box);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
-  return box.textValue().toStdString();
+  return FromQt(box.textValue());
 }
 
 }  // namespace vx

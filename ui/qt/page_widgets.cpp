@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "ui/qt/artwork.h"
+#include "ui/qt/qt_strings.h"
 #include "ui/qt/screen_metrics.h"
 #include "wizard/install_engine.h"
 
@@ -26,14 +27,8 @@ namespace {
 // The page area of the main window: 624 × 378 design pixels.
 constexpr int kPageWidth = 624;
 constexpr int kPageHeight = 378;
-// The toolkit's font is 11 design pixels high.
-constexpr int kFontHeight = 11;
 // The option pages' title: 16 points, bold.
 constexpr int kOptionTitlePoints = 16;
-
-QString ToQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // A one-pixel shadow that lifts text off the background picture.
 void AddShadow(QWidget* widget, const QColor& color) {
@@ -59,18 +54,17 @@ QColor ToQColor(uint32_t color) {
 TXQtPageFrame::TXQtPageFrame(QWidget* parent, const char* name) : frame_(new QWidget(parent)) {
   frame_->setObjectName(name);
   frame_->setGeometry(R(0, 0, kPageWidth, kPageHeight));
-  frame_->setFont(TXScreenMetrics::Font(kFontHeight));
+  frame_->setFont(TXScreenMetrics::ToolkitFont());
   frame_->hide();
 }
 
 QRect TXQtPageFrame::R(int left, int top, int width, int height) {
-  const auto s = [](int n) { return TXScreenMetrics::S(n); };
-  return {s(left), s(top), s(width), s(height)};
+  return TXScreenMetrics::Rect(left, top, width, height);
 }
 
 QLabel* TXQtPageFrame::AddLabel(QWidget* parent, std::string_view name, QRect rect, bool wrap) {
   auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  label->setObjectName(ToQt(name));
   label->setGeometry(rect);
   label->setWordWrap(wrap);
   label->setTextFormat(Qt::PlainText);
@@ -79,7 +73,7 @@ QLabel* TXQtPageFrame::AddLabel(QWidget* parent, std::string_view name, QRect re
 }
 
 void TXQtPageFrame::SetText(std::string_view control, const std::string& text) {
-  const QString name = QString::fromUtf8(control.data(), static_cast<qsizetype>(control.size()));
+  const QString name = ToQt(control);
   QWidget* widget = frame_->findChild<QWidget*>(name);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(ToQt(text));
@@ -91,7 +85,7 @@ void TXQtPageFrame::SetText(std::string_view control, const std::string& text) {
 }
 
 QString TXQtPageFrame::Text(std::string_view control) const {
-  const QString name = QString::fromUtf8(control.data(), static_cast<qsizetype>(control.size()));
+  const QString name = ToQt(control);
   QWidget* widget = frame_->findChild<QWidget*>(name);
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -244,7 +238,7 @@ TXQtFolderPage::TXQtFolderPage(QWidget* parent) : TXQtOptionPage(parent, "Folder
   tree_->setGeometry(R(12, 72, 589, 230));
   tree_->setHeaderHidden(true);
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
-    if (OnFolderTyped) OnFolderTyped(text.toStdString());
+    if (OnFolderTyped) OnFolderTyped(FromQt(text));
   });
 }
 
@@ -261,7 +255,7 @@ void TXQtFolderPage::EnsureModel() {
   QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, tree_,
                    [this](const QModelIndex& index) {
                      if (showing_ || !index.isValid() || !OnTreeFolder) return;
-                     OnTreeFolder(model_->filePath(index).toStdString());
+                     OnTreeFolder(FromQt(model_->filePath(index)));
                    });
 }
 
@@ -296,15 +290,14 @@ TXQtIconsPage::TXQtIconsPage(QWidget* parent) : TXQtOptionPage(parent, "IconsPag
   list_->setSortingEnabled(true);
   listLabel->setBuddy(list_);
   shortcut_ = new QCheckBox(content_);
-  shortcut_->setObjectName(QString::fromUtf8(kCreateShortcutCheck.data(),
-                                             static_cast<qsizetype>(kCreateShortcutCheck.size())));
+  shortcut_->setObjectName(ToQt(kCreateShortcutCheck));
   shortcut_->setGeometry(R(128, 266, 465, 20));
   shortcut_->setChecked(true);
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
-    if (OnGroupTyped) OnGroupTyped(text.toStdString());
+    if (OnGroupTyped) OnGroupTyped(FromQt(text));
   });
   QObject::connect(list_, &QListWidget::itemClicked, list_, [this](QListWidgetItem* item) {
-    if (OnExistingChosen) OnExistingChosen(item->text().toStdString());
+    if (OnExistingChosen) OnExistingChosen(FromQt(item->text()));
   });
   QObject::connect(shortcut_, &QCheckBox::toggled, shortcut_, [this](bool checked) {
     if (!showing_ && OnShortcut) OnShortcut(checked);

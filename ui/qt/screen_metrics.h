@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 
 namespace vx {
 
@@ -22,8 +23,14 @@ class TXScreenMetrics {
   static bool Scaled() { return PixelsPerInch() != 96; }
   // N design pixels on this screen.
   static int S(int n);
+  // The design rectangle, scaled.
+  static QRect Rect(int left, int top, int width, int height) {
+    return {S(left), S(top), S(width), S(height)};
+  }
   // A font of the toolkit's family, `height` design pixels high.
   static QFont Font(int height, bool bold = false);
+  // The toolkit's font: 11 design pixels high.
+  static QFont ToolkitFont() { return Font(11); }
   // The font of a title `points` points high.
   static QFont TitleFont(int points, bool bold = false);
 };
