@@ -34,6 +34,18 @@ void SyncFolder(const std::filesystem::path& folder) {
 // counts them.
 constexpr int kMaxLinks = 40;
 
+// Waits for an exclusive lock on `fd`; answers `fd`, or -1 (closing it)
+// when it cannot be locked.
+int LockExclusively(int fd) {
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {
@@ -107,17 +119,17 @@ TXFileUpdateLock::TXFileUpdateLock(const std::filesystem::path& path) {
   if (target.empty()) return;
   const std::filesystem::path lock =
       target.parent_path() / ("." + target.filename().string() + ".lock");
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
+  fd_ = LockExclusively(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
 }
 
 TXFileUpdateLock::~TXFileUpdateLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+TXFolderUpdateLock::TXFolderUpdateLock(const std::filesystem::path& folder)
+    : fd_(LockExclusively(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {}
+
+TXFolderUpdateLock::~TXFolderUpdateLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 

@@ -68,4 +68,21 @@ class TXFileUpdateLock {
   int fd_ = -1;
 };
 
+// Serialises read-modify-write cycles on the files of one folder across
+// threads and processes, leaving nothing behind: while it lives it holds an
+// exclusive lock (flock) on the folder itself, so the folder can still be
+// removed once it is empty, as a lock file in it would prevent. When the
+// folder cannot be opened nothing is held, and the writes themselves
+// report the failure.
+class TXFolderUpdateLock {
+ public:
+  explicit TXFolderUpdateLock(const std::filesystem::path& folder);
+  ~TXFolderUpdateLock();
+  TXFolderUpdateLock(const TXFolderUpdateLock&) = delete;
+  TXFolderUpdateLock& operator=(const TXFolderUpdateLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace vx

@@ -2,6 +2,7 @@
 // FileLayer(); whether an existing file may be replaced is decided in
 // install/overwrite.h. A failure the item reports without an error code is
 // still written to the host log with its reason.
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -164,10 +165,13 @@ bool TXUIFolderItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
   return true;
 }
 
+// A folder that is gone is what the item wants: another uninstaller that
+// shares it may have removed it first.
 bool TXUIDelFolderItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {
   ClearError();
   inverse.reset();
-  return FileLayer().RemoveFolder(FolderName) || LogFileFailure("remove folder");
+  return FileLayer().RemoveFolder(FolderName) || LastFileFailure().Code == ENOENT ||
+         LogFileFailure("remove folder");
 }
 
 bool TXUIFileItem::Execute(std::unique_ptr<TXUICustomItem>& inverse) {

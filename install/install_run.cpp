@@ -65,7 +65,9 @@ class TXRun {
   void DecideRunFacts();
   // Runs item `index`; false when it aborts the run.
   bool RunItem(int index);
-  void SaveUndoLogs();
+  // Writes the undo logs; after a run that stopped early only those that
+  // hold an inverse.
+  void SaveUndoLogs(bool completed);
 
   TXInstall& script_;
   const TXRunCallback& callback_;
@@ -179,10 +181,11 @@ bool TXRun::RunItem(int index) {
   return true;
 }
 
-void TXRun::SaveUndoLogs() {
+void TXRun::SaveUndoLogs(bool completed) {
   for (int i = 0; i < undoList_->Count(); ++i) {
     TXUndo& undo = undoList_->Items(i);
     const std::string& path = undo.AppItems.Items(0).UILog;
+    if (!completed && undo.Items.Count() == 0) continue;
     if (SaveUndoLog(undo)) {
       Log(fmt::format("undo log saved: {} ({} items)", path, undo.Items.Count()));
       continue;
@@ -202,16 +205,24 @@ bool TXRun::Execute() {
     const int count = script_.Items.Count();
     Log(fmt::format("{} items", count));
     for (int i = 0; i < count && completed; ++i) completed = RunItem(i);
-    // The files are on the disk before an undo log names them.
-    if (!FileLayer().Flush())
-      Log("the files written could not be flushed: " + LastFileFailure().Text);
-    if (completed) SaveUndoLogs();
   } catch (const std::exception& e) {
     // Only a dialog that cannot be shown or a failing store gets here; the
-    // temporary inverses below must run all the same.
+    // undo logs and the temporary inverses below must be seen to all the
+    // same.
     if (failure_.Code == 0) failure_ = TXErrorData{kErrInstallItem, 0, e.what(), {}};
     Log(fmt::format("the run failed: {}", e.what()));
     completed = false;
+  }
+  // The logs are written also when the run stopped early: the items that
+  // succeeded stay on the disk, and only their inverses in a log let the
+  // uninstaller, or the next run that extends the log, remove them.
+  try {
+    // The files are on the disk before an undo log names them.
+    if (!FileLayer().Flush())
+      Log("the files written could not be flushed: " + LastFileFailure().Text);
+    SaveUndoLogs(completed);
+  } catch (const std::exception& e) {
+    Log(fmt::format("the undo logs could not be saved: {}", e.what()));
   }
   if (tempUndo_->Items.Count() > 0) {
     Log(fmt::format("executing {} temporary inverses", tempUndo_->Items.Count()));

@@ -3,7 +3,8 @@
 // application that keeps one, appends the Uninstall-entry items, decides the
 // run facts (reinstall, older version present), walks every item in order
 // (condition, Prepare, progress, Execute, the item's error option, its
-// inverse), then writes the undo logs and executes the temporary inverses.
+// inverse), then writes the undo logs (also when an item aborted the run)
+// and executes the temporary inverses.
 //
 // Threads: the run is meant for a worker thread. It reaches the user only
 // through the dialog entry points (host/dialogs.h), which wait for the
@@ -45,8 +46,11 @@ std::string UndoFolderOf(const TXInstall& script);
 // Runs the script (loaded and distributed) with the process's run context.
 // True when every item was processed without an eoAbort failure; false when
 // the running-application check was cancelled or an item aborted the run.
-// The script's item list grows by the Uninstall-entry items and its paths are
-// expanded: a script runs once.
+// An aborted run still writes every undo log that holds an inverse: what
+// the items before the abort did stays on the disk (nothing is rolled back,
+// which could break an installation being repaired), and the log lets the
+// uninstaller, or the next run that extends it, remove it. The script's item list grows by the
+// Uninstall-entry items and its paths are expanded: a script runs once.
 bool InstallRun(TXInstall& script, const TXRunCallback& callback, const TXRunOptions& options = {});
 
 // For each application, in order: expands it, and while one of its mutexes

@@ -106,6 +106,9 @@ bool SaveUndoLog(TXUndo& log) {
     RecordError(kErrWrite, 0, e.what());
     return false;
   }
+  // Setups that extend one log at once (an application and its add-ons)
+  // take turns, so that none loses the items another has just written.
+  const TXFolderUpdateLock lock(path.parent_path());
   auto earlier = New<TXUndo>();
   if (LoadEarlierLog(*earlier, path)) MergeEarlierItems(log, *earlier);
   return WriteUndoLog(log, path);

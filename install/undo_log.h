@@ -23,7 +23,8 @@ bool ItemsEqual(const TXUICustomItem& a, const TXUICustomItem& b);
 // log's (or to a later one of its own), come first, then the new items; the
 // log's item list holds that result afterwards. An earlier log that cannot
 // be read is replaced. The file is written beside the target and renamed
-// over it, so it is never left half-written. False (with error 45 and the
+// over it, so it is never left half-written; setups in other processes that
+// save the same log meanwhile wait for it (a lock on its folder). False (with error 45 and the
 // path) when the log has no application item or cannot be written; the
 // folder is not created.
 bool SaveUndoLog(TXUndo& log);

@@ -106,6 +106,14 @@ std::string UninstallEntryName(const std::string& title, const std::string& logN
     for (const std::string& candidate : candidates) {
       if (registry && EntryNamesLog(*registry, root, candidate, logName)) return candidate;
     }
+    // An entry without an UninstallString is what a setup left that was
+    // stopped while it wrote the entry (the value is written last): no
+    // uninstaller can find it, so the run that completes the setup takes it
+    // over instead of leaving it behind.
+    for (const std::string& candidate : candidates) {
+      if (registry && !registry->ReadValue(root, UninstallEntryKey(candidate), "UninstallString"))
+        return candidate;
+    }
   } catch (const std::exception&) {
     // A store that cannot be read ends the search: the entry gets a new name.
   }

@@ -49,9 +49,10 @@ std::string LogFromUninstallString(std::string_view command);
 
 // The name the application's entry gets: an existing entry named like
 // `title` (or `title` followed by "_i" and anything) whose UninstallString
-// names `logName`, else the first of `title`, `title`_i1, `title`_i2 ...
-// that no such entry has (an empty title starts at "_i1", since the bare
-// name would be the Uninstall key itself).
+// names `logName`, else one named like it that has no UninstallString (left
+// by a setup stopped before it wrote that value), else the first of
+// `title`, `title`_i1, `title`_i2 ... that no such entry has (an empty title starts at "_i1", since
+// the bare name would be the Uninstall key itself).
 std::string UninstallEntryName(const std::string& title, const std::string& logName,
                                const std::vector<std::string>& existingEntries, TXRegRoot root);
 

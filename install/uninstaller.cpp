@@ -1,6 +1,7 @@
 #include "install/uninstaller.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -79,6 +80,30 @@ void SortItems(TXUndo& from, const std::filesystem::path& path, TXUndo& work, TX
   }
 }
 
+// Whether the item removes a folder, other than the log's own, that is
+// still there and holds something.
+bool RemovesFolderInUse(const TXUICustomItem& item, const std::filesystem::path& path) {
+  const auto* folder = dynamic_cast<const TXUIDelFolderItem*>(&item);
+  if (folder == nullptr ||
+      SameText(NormalFolder(folder->FolderName), NormalFolder(path.parent_path().string())))
+    return false;
+  std::error_code ec;
+  const std::filesystem::path host = ToHostPath(folder->FolderName);
+  return std::filesystem::is_directory(host, ec) && !std::filesystem::is_empty(host, ec);
+}
+
+// Once everything else of the log was undone, a folder that still holds
+// something holds what other products (or the user) put there: folders
+// such as "Uninstall Information" or a maker's folder are shared. They stay,
+// and their items leave the log, so that the uninstall completes instead of
+// keeping the log and the entry for good.
+void SettleFoldersInUse(TXUndo& log, const std::filesystem::path& path) {
+  for (int i = 0; i < log.Items.Count(); ++i) {
+    if (!RemovesFolderInUse(log.Items.Items(i), path)) return;
+  }
+  while (log.Items.Count() > 0) log.Items.Delete(0);
+}
+
 void MoveItems(TXUndo& from, TXUndo& to) {
   while (from.Items.Count() > 0) to.Items.TXCustomObjectList::Add(from.Items.Extract(0));
 }
@@ -136,10 +161,12 @@ TXUninstallReport Uninstall(TXUndo& log, const std::filesystem::path& path,
   SortItems(log, path, *work, *deferred);
 
   RunUndo(*work, callback);
+  SettleFoldersInUse(*work, path);
   if (work->Items.Count() == 0) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     RunUndo(*deferred, {});
+    SettleFoldersInUse(*deferred, path);
     if (deferred->Items.Count() == 0) {
       report.Complete = !ec && RemoveEntries(logNames, report.EntriesRemoved);
       return report;

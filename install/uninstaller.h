@@ -42,6 +42,9 @@ bool LoadUndoLog(TXUndo& log, const std::filesystem::path& path);
 // holding exactly the items left (its folder made again if it was removed)
 // and the entry stays; otherwise the log file is deleted and every entry
 // under UninstallRoot() whose UninstallString names the log is removed.
+// Folders that still hold something once everything else was undone are
+// shared with other products and stay without keeping the log; only the
+// log's own folder is kept in the log while it holds other files.
 TXUninstallReport Uninstall(TXUndo& log, const std::filesystem::path& path,
                             const TXRunCallback& callback);
 

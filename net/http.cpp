@@ -172,6 +172,8 @@ struct TNxHTTP::Transfer {
   std::string etag, lastModified;
   bool bodyStarted = false;
   bool rejected = false;  // the response cannot continue the body
+  int64_t maxBody = 0;    // the most body bytes the request accepts
+  bool tooLarge = false;  // the body went beyond the limit
   bool uploadDone = false;
   Clock::time_point lastActivity;
 
@@ -219,6 +221,11 @@ struct TNxHTTP::Transfer {
       validator = !etag.empty() && !etag.starts_with("W/") ? etag : lastModified;
     }
     total = length >= 0 ? rangeFrom + length : 0;
+    // A body announced larger than the limit is refused before it arrives.
+    if (total > maxBody) {
+      tooLarge = true;
+      return false;
+    }
     // A body of known length is received without growing the stream.
     if (auto* memory = dynamic_cast<TMemoryStream*>(out); memory != nullptr && total > 0) {
       memory->Reserve(static_cast<size_t>(outBase + total));
@@ -267,6 +274,11 @@ struct TNxHTTP::Transfer {
           t.rejected = true;
           return 0;
         }
+      }
+      if (t.received + static_cast<int64_t>(n) > t.maxBody) {
+        t.tooLarge = true;
+        t.rejected = true;
+        return 0;
       }
       t.out->WriteBuffer(data, static_cast<int64_t>(n));
     } catch (const std::exception& e) {
@@ -330,6 +342,9 @@ struct TNxHTTP::Transfer {
   }
 
   std::string Reason(CURLcode code) const {
+    if (tooLarge) {
+      return fmt::format("the answer of {} is larger than the limit of {} bytes", Url(), maxBody);
+    }
     return error[0] != '\0' ? std::string(error) : curl_easy_strerror(code);
   }
 };
@@ -394,6 +409,8 @@ bool TNxHTTP::Perform(std::string_view url, TStream& out, const std::string* for
   t.received = 0;
   t.resourceOk = false;
   t.validator.clear();
+  t.maxBody = formBody != nullptr ? settings_.MaxAnswer : settings_.MaxDownload;
+  t.tooLarge = false;
   for (int resumes = 0;; ++resumes) {
     t.rangeFrom = t.received;
     const std::string range = t.rangeFrom > 0 ? fmt::format("{}-", t.rangeFrom) : "";

@@ -8,6 +8,12 @@
 // bundle, no automatic decompression and no header of the program's own.
 // The HTTP status is not consulted: an error page is delivered as data.
 //
+// A response body larger than the request's limit (an answer to a POST at
+// most MaxAnswer bytes, a GET's download at most MaxDownload) is refused as
+// soon as its announced length or the bytes that arrived exceed it, so a
+// hostile or broken server cannot fill the memory the body is kept in; the
+// host log says "the answer of URL is larger than the limit of N bytes".
+//
 // A GET whose connection breaks or stalls after body bytes began to arrive
 // is resumed with a range request from where it stopped, up to three times;
 // refused connections, TLS failures, too many redirects and error statuses
@@ -41,6 +47,11 @@ struct TNxHTTPSettings {
   int MaxRedirects = 5;
   // How often a broken or stalled GET is resumed before it counts as failed.
   int MaxResumes = 3;
+  // The largest body a POST's answer (a server envelope) may have.
+  int64_t MaxAnswer = int64_t{1} << 20;
+  // The largest body a GET may download (the whole resource, resumptions
+  // included).
+  int64_t MaxDownload = int64_t{1} << 30;
   // A file of CA certificates (PEM) trusted besides the system's store;
   // empty: the system's store alone. A file without a certificate fails
   // every https request.

@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/atomic_file.h"
 #include "host/date_time.h"
 #include "host/fault_file_layer.h"
 #include "test_support.h"
@@ -281,6 +284,30 @@ TEST_F(FileLayerTest, FindsFilesByWindowsMasksAndListsRealSubFolders) {
   EXPECT_EQ(layer_.SubFolders(Script("")), (Names{"Zeta", "sub.dll"}));
   EXPECT_TRUE(layer_.SubFolders(Script("missing")).empty());
   EXPECT_TRUE(layer_.FindFiles(Script("missing"), "*").empty());
+}
+
+// A folder's update lock keeps every other holder out (as another process
+// would be: each open of the folder is a holder of its own) and leaves no
+// file behind, so the folder can still be removed; a folder that is not
+// there holds nothing and does not wait.
+TEST(FolderUpdateLock, ExcludesOtherHoldersAndLeavesNothingBehind) {
+  test::Sandbox sandbox;
+  const std::filesystem::path folder = sandbox.Root() / "logs";
+  std::filesystem::create_directories(folder);
+  const auto othersMayLock = [&] {
+    const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool locked = ::flock(other, LOCK_EX | LOCK_NB) == 0;
+    ::close(other);
+    return locked;
+  };
+  {
+    const TXFolderUpdateLock lock(folder);
+    EXPECT_FALSE(othersMayLock());
+  }
+  EXPECT_TRUE(othersMayLock());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  { const TXFolderUpdateLock missing(sandbox.Root() / "none"); }
+  EXPECT_FALSE(std::filesystem::exists(sandbox.Root() / "none"));
 }
 
 TEST(FileMasks, MatchAndSplitAsScriptsWriteThem) {

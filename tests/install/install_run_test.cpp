@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/words.h"
 #include "host/host_log.h"
 #include "host/message_loop.h"
+#include "host/registry.h"
 #include "install/run_log.h"
 #include "tests/install/install_run_support.h"
 
@@ -211,6 +213,70 @@ TEST_F(InstallRunTest, MessagesShowTheRunsOwnCodesWhateverOtherThreadsRecord) {
     EXPECT_EQ(questions_.Messages[i].Request.Text,
               "The folder " + folder + " could not be created.");
   }
+}
+
+// Paths that leave the folder their macro names, or name a drive or a
+// share, are refused by every item family on the way to the disk: the run
+// goes on (each item shows its error), nothing outside is written, read or
+// deleted, and an undo log whose path climbs out is not written either.
+TEST_F(InstallRunTest, HostileScriptPathsAreRefusedThroughTheRun) {
+  sandbox_.Put("victim.txt", "keep");
+  sandbox_.Put("home/victim.txt", "keep");
+  fs::create_directories(Installed(""));
+  host_->SpecialFolder(2);  // the programs menu, where shortcuts go
+  TXUIAppItem& app = App("Corvessa", 0);
+  app.UILog = "<ui>..\\..\\..\\escaped.log";
+  const std::vector<std::string> writes = {"<install>..\\escaped.txt",
+                                           "<install>bin\\..\\..\\escaped.txt",
+                                           "<tmp>..\\home\\escaped.txt",
+                                           "C:\\Windows\\escaped.dll",
+                                           "C:escaped.dll",
+                                           "\\\\server\\share\\escaped.dll",
+                                           "<install>..\\..\\victim.txt",
+                                           "escaped.txt"};
+  for (const std::string& path : writes) File(path, eoShow);
+  Folder("<home>..\\escaped").ErrorOptions = eoShow;
+  auto copy = New<TXUICopyFileItem>();
+  copy->SourceName = "<home>..\\victim.txt";
+  copy->FileName = "<install>copied.txt";
+  Add(std::move(copy), eoShow);
+  auto remove = New<TXUIDelFileItem>();
+  remove->FileName = "<home>..\\victim.txt";
+  Add(std::move(remove), eoShow);
+  auto removeAll = New<TXUIDelFilesItem>();
+  removeAll->FolderName = "<home>..\\";
+  removeAll->Filter = "*.*";
+  Add(std::move(removeAll), eoShow);
+  auto link = New<TXUIIconItem>();
+  link->LinkName = "..\\..\\..\\escaped.lnk";
+  link->FileName = "<install>corvessa";
+  Add(std::move(link), eoShow);
+  // Every entry of the sandbox but the registry store, which the
+  // Uninstall entry's items write to.
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    const std::string store = DefaultRegistryPath().filename().string();
+    for (const auto& e : fs::recursive_directory_iterator(sandbox_.Root())) {
+      if (!e.path().filename().string().starts_with(store)) names.push_back(e.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+
+  EXPECT_TRUE(InstallRun(*script_, {}));
+
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(ReadFileBytes(sandbox_.Root() / "victim.txt"), "keep");
+  EXPECT_EQ(ReadFileBytes(sandbox_.Root() / "home/victim.txt"), "keep");
+  EXPECT_FALSE(fs::exists(Installed("copied.txt")));
+  // One message per refused write, the folder and the shortcut, and the
+  // warning that the undo log could not be written. (A copy that fails, as
+  // a deletion of nothing, records no code and shows nothing.)
+  ASSERT_EQ(questions_.Messages.size(), writes.size() + 3);
+  for (size_t i = 0; i < writes.size(); ++i)
+    EXPECT_EQ(questions_.Messages[i].Request.Word, WordFileError) << writes[i];
+  EXPECT_EQ(questions_.Messages.back().Request.Word, WordUndoLogError);
 }
 
 TEST(ItemApplicable, TestsConditionLanguageAndComponentInOrder) {

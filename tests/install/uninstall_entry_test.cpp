@@ -67,6 +67,20 @@ TEST_F(UninstallEntry, KeepsTheNameOfTheEntryThatNamesTheSameLog) {
   EXPECT_EQ(NameFor("Corvessa", "/b/app.log"), "CORVESSA_I1");
 }
 
+// A setup killed while it wrote its entry leaves a key without an
+// UninstallString (the value written last); the setup run again takes it
+// over, so that the uninstaller, which finds entries by that value, removes
+// it. An entry that names another log stays someone else's.
+TEST_F(UninstallEntry, TakesOverAnEntryLeftWithoutAnUninstallString) {
+  AddEntry("Corvessa", R"("/a/uninst" /file:"/a/app.log")");
+  EXPECT_EQ(NameFor("Corvessa", "/b/app.log"), "Corvessa_i1");
+  Registry()->CreateKey(HKEY_CURRENT_USER, UninstallEntryKey("Corvessa_i1"));
+  Registry()->WriteValue(HKEY_CURRENT_USER, UninstallEntryKey("Corvessa_i1"), "DisplayName",
+                         TXRegValue::String("Corvessa"));
+  EXPECT_EQ(NameFor("Corvessa", "/b/app.log"), "Corvessa_i1");
+  EXPECT_EQ(NameFor("Viewer", "/b/app.log"), "Viewer");  // only entries named like the title
+}
+
 TEST_F(UninstallEntry, NeverReusesAnEntryWithoutAFileInItsCommand) {
   AddEntry("Corvessa", R"("/opt/uninst" /opt/app.log)");
   AddEntry("Corvessa Pro", R"("/opt/uninst" /file:"/opt/app.log")");  // not named like it

@@ -131,6 +131,29 @@ TEST_F(UninstallerTest, TheLogsFolderStaysInTheLogWhileItHoldsOtherFiles) {
   EXPECT_FALSE(fs::exists(At("opt/App")));
 }
 
+// Folders shared with other products (a maker's folder, "Uninstall
+// Information") still hold their files once this log is undone: they stay
+// and the uninstall completes. A folder that another uninstaller removed
+// first counts as removed.
+TEST_F(UninstallerTest, SharedFoldersStayWithoutKeepingTheLog) {
+  WriteFile(At("opt/Other/other.bin"), "another product's");
+  auto log = New<TXUndo>();
+  log->AppItems.Add().UILog = logPath_;
+  log->Items.Add(New<TXUIDelFolderItem>()).FolderName = At("gone");
+  log->Items.Add(New<TXUIDelFolderItem>()).FolderName = At("opt");
+  log->Items.Add(New<TXUIDelFolderItem>()).FolderName = At("ui");
+  log->Items.Add(New<TXUIDelFolderItem>()).FolderName = At("opt/App/");
+  AddOutcome(*log, "file", TXOutcomeItemForTest::Undone);
+  ASSERT_TRUE(WriteUndoLog(*log, logPath_));
+  const TXUninstallReport report = Run();
+  EXPECT_TRUE(report.Complete);
+  EXPECT_TRUE(report.NotUndone.empty());
+  EXPECT_EQ(report.EntriesRemoved, std::vector<std::string>{"Corvessa"});
+  EXPECT_FALSE(fs::exists(At("opt/App")));
+  EXPECT_FALSE(fs::exists(At("ui")));
+  EXPECT_EQ(ReadFileBytes(At("opt/Other/other.bin")), "another product's");
+}
+
 TEST_F(UninstallerTest, ALogThatCannotBeReadIsReported) {
   auto log = New<TXUndo>();
   EXPECT_FALSE(LoadUndoLog(*log, At("ui/none.log")));

@@ -339,5 +339,60 @@ TEST_F(HTTPTest, NoProgressWithoutAContentLength) {
   EXPECT_EQ(calls, 0);
 }
 
+// Bodies beyond the request's limit are refused, whether the server
+// announces their length (refused before they arrive; a hostile length is
+// never reserved) or just sends them; a body of exactly the limit passes.
+TEST_F(HTTPTest, AnswersAndDownloadsBeyondTheirLimitAreRefused) {
+  TNxHTTPSettings settings = HTTPSettings();
+  settings.MaxAnswer = 1000;
+  settings.MaxDownload = 4000;
+  SetHTTPSettings(settings);
+  const std::string envelope = "<cgi_status><code>1</code></cgi_status><cgi_data>";
+  struct Case {
+    const char* Name;
+    bool Post;
+    size_t Size;       // bytes sent
+    bool Announced;    // with a Content-Length
+    int64_t Declared;  // the Content-Length sent (the size when 0)
+    bool Delivered;
+  } cases[] = {
+      {"answer at the limit", true, 1000, true, 0, true},
+      {"answer one byte over", true, 1001, true, 0, false},
+      {"answer over, no length", true, 1500, false, 0, false},
+      {"download at the limit", false, 4000, true, 0, true},
+      {"download one byte over", false, 4001, true, 0, false},
+      {"download over, no length", false, 9000, false, 0, false},
+      {"download announcing 64 GiB", false, 100, true, int64_t{64} << 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string body = envelope + std::string(c.Size - envelope.size() - 11, 'x') + "</cgi_data>";
+    RawServer server([&](RawConnection& connection) {
+      const int64_t length = c.Declared != 0 ? c.Declared : static_cast<int64_t>(body.size());
+      connection.Send(c.Announced ? ResponseHead(200, "OK", length)
+                                  : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      connection.Send(body);
+    });
+    const std::string url = server.Url("/answer");
+    const std::string refusal =
+        fmt::format("the answer of {} is larger than the limit of {} bytes", url,
+                    c.Post ? settings.MaxAnswer : settings.MaxDownload);
+    const int before = log_.Count(refusal);
+    if (c.Post) {
+      TStringList fields;
+      fields.Add("app=qlm");
+      const std::optional<std::string> payload = TNxHTTP::PostForm(url, fields);
+      EXPECT_EQ(payload.has_value(), c.Delivered);
+      if (payload) EXPECT_EQ(payload->size(), c.Size - envelope.size() - 11);
+    } else {
+      auto stream = TNxHTTP::Get(url);
+      EXPECT_EQ(stream != nullptr, c.Delivered);
+      if (stream) EXPECT_EQ(Text(*stream), body);
+    }
+    EXPECT_EQ(log_.Count(refusal) - before, c.Delivered ? 0 : 1);
+    EXPECT_EQ(server.Requests().size(), 1u);  // a refusal is not retried
+  }
+}
+
 }  // namespace
 }  // namespace vx
