@@ -63,6 +63,35 @@ TEST_F(Profile, WritesAndDeletesStrings) {
       WritePrivateProfileString("S", "k", "v", (sandbox_.Root() / "no/such/x.ini").string()));
 }
 
+// Found by fuzzing: names with surrounding blanks or control characters
+// were stored trimmed but looked up as given, so a key written could not be
+// read back, and writing it again added a second line.
+TEST_F(Profile, WhatIsWrittenReadsBackOrIsRefused) {
+  const std::string file = file_.string();
+  const struct {
+    const char* What;
+    std::string Section, Key, Value;
+    bool Written;
+    std::string After;  // the file after the write, and after writing again
+  } cases[] = {
+      {"blanks around names", " Main ", "  Name\t", "v", true, "[Main]\nName=v\n"},
+      {"control characters around names", "\x01Main\f", std::string("\x01\0\0Name\f", 8), "v", true,
+       "[Main]\nName=v\n"},
+      {"a key like a section header", "Main", "[Other]", "v", false, ""},
+      {"a key like a comment", "Main", " ;note", "v", false, ""},
+      {"a value with a line break", "Main", "k", "a\r\n[Other]", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(file_);
+    EXPECT_EQ(WritePrivateProfileString(c.Section, c.Key, c.Value, file), c.Written);
+    EXPECT_EQ(WritePrivateProfileString(c.Section, c.Key, c.Value, file), c.Written);
+    EXPECT_EQ(fs::exists(file_) ? test::ReadFileBytes(file_) : "", c.After);
+    EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, file),
+              c.Written ? std::optional<std::string>(c.Value) : std::nullopt);
+  }
+}
+
 TEST_F(Profile, SectionWritesReplaceTheContent) {
   Write("[Main]\nOld=1\nOlder=2\n\n[Next]\nx=1\n");
   ASSERT_TRUE(WritePrivateProfileSection("MAIN", std::string("a=1\0b=2\0", 8), file_.string()));
