@@ -179,18 +179,26 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
   return UpdateIni(file, [&](IniFile& ini) {
     auto range = FindSection(ini, section);
     if (!key) {
-      // A null key deletes the section with its header.
-      if (!range) return IniChange::None;
-      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
-                      ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
-      return IniChange::Write;
+      // A null key deletes the section with its header, every one of that
+      // name, in a file that repeats it.
+      IniChange change = IniChange::None;
+      for (; range; range = FindSection(ini, section)) {
+        ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
+                        ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
+        change = IniChange::Write;
+      }
+      return change;
     }
     if (!value) {
-      // A null value deletes the key.
-      auto at = range ? FindKey(ini, *range, *key) : std::nullopt;
-      if (!at) return IniChange::None;
-      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
-      return IniChange::Write;
+      // A null value deletes the key: every line of it, in a file that
+      // repeats it, or the next lookup would find it again.
+      IniChange change = IniChange::None;
+      while (auto at = range ? FindKey(ini, *range, *key) : std::nullopt) {
+        ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
+        --range->End;
+        change = IniChange::Write;
+      }
+      return change;
     }
     const SectionRange sectionRange = EnsureSection(ini, section);
     if (auto at = FindKey(ini, sectionRange, *key)) {
