@@ -83,7 +83,10 @@ struct SectionRange {
   size_t End = 0;     // index of the next header, or the line count
 };
 
+// Names are looked up as they are read and written: without surrounding
+// blanks and control characters.
 std::optional<SectionRange> FindSection(const IniFile& ini, std::string_view section) {
+  section = Trim(section);
   for (size_t i = 0; i < ini.Lines.size(); ++i) {
     auto name = SectionOf(ini.Lines[i]);
     if (!name || !SameText(*name, section)) continue;
@@ -95,6 +98,7 @@ std::optional<SectionRange> FindSection(const IniFile& ini, std::string_view sec
 }
 
 std::optional<size_t> FindKey(const IniFile& ini, const SectionRange& range, std::string_view key) {
+  key = Trim(key);
   for (size_t i = range.Header + 1; i < range.End; ++i) {
     auto name = KeyOf(ini.Lines[i]);
     if (name && SameText(*name, key)) return i;
@@ -112,12 +116,20 @@ size_t InsertPoint(const IniFile& ini, const SectionRange& range) {
 // The section's range, appending its header when it is missing.
 SectionRange EnsureSection(IniFile& ini, std::string_view section) {
   if (auto range = FindSection(ini, section)) return *range;
-  ini.Lines.push_back("[" + std::string(section) + "]");
+  ini.Lines.push_back("[" + std::string(Trim(section)) + "]");
   return SectionRange{ini.Lines.size() - 1, ini.Lines.size()};
 }
 
 bool ValidSection(std::string_view section) {
   return !Trim(section).empty() && section.find_first_of("\r\n]") == std::string_view::npos;
+}
+
+// A key that reads back as itself: not blank, no "=" or line break, and not
+// starting like a section header or a comment.
+bool ValidKey(std::string_view key) {
+  const std::string_view name = Trim(key);
+  return !name.empty() && name.front() != '[' && name.front() != ';' &&
+         key.find_first_of("=\r\n") == std::string_view::npos;
 }
 
 }  // namespace
@@ -161,23 +173,32 @@ bool UpdateIni(std::string_view file, Change change) {
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file) {
   if (!ValidSection(section) || file.empty()) return false;
-  if (key && (Trim(*key).empty() || key->find_first_of("=\r\n") != std::string_view::npos))
-    return false;
+  if (key && !ValidKey(*key)) return false;
+  // A line break in the value would start lines of its own.
+  if (value && value->find_first_of("\r\n") != std::string_view::npos) return false;
   return UpdateIni(file, [&](IniFile& ini) {
     auto range = FindSection(ini, section);
     if (!key) {
-      // A null key deletes the section with its header.
-      if (!range) return IniChange::None;
-      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
-                      ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
-      return IniChange::Write;
+      // A null key deletes the section with its header, every one of that
+      // name, in a file that repeats it.
+      IniChange change = IniChange::None;
+      for (; range; range = FindSection(ini, section)) {
+        ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(range->Header),
+                        ini.Lines.begin() + static_cast<ptrdiff_t>(range->End));
+        change = IniChange::Write;
+      }
+      return change;
     }
     if (!value) {
-      // A null value deletes the key.
-      auto at = range ? FindKey(ini, *range, *key) : std::nullopt;
-      if (!at) return IniChange::None;
-      ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
-      return IniChange::Write;
+      // A null value deletes the key: every line of it, in a file that
+      // repeats it, or the next lookup would find it again.
+      IniChange change = IniChange::None;
+      while (auto at = range ? FindKey(ini, *range, *key) : std::nullopt) {
+        ini.Lines.erase(ini.Lines.begin() + static_cast<ptrdiff_t>(*at));
+        --range->End;
+        change = IniChange::Write;
+      }
+      return change;
     }
     const SectionRange sectionRange = EnsureSection(ini, section);
     if (auto at = FindKey(ini, sectionRange, *key)) {

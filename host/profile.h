@@ -27,6 +27,11 @@ std::filesystem::path ProfileFilePath();
 // folder, anything else HostPathFromScript (which raises EScriptPathError).
 std::filesystem::path PrivateProfilePath(std::string_view file);
 
+// Section and key names are taken without surrounding blanks and control
+// characters, as they are read. False, with nothing written, for what would
+// not read back: a blank section or one holding "]" or a line break, a
+// blank key, one holding "=" or a line break or starting with "[" or ";",
+// and a value holding a line break.
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file);
 // Replaces the section's content by `entries`: "key=value" lines separated

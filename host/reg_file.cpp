@@ -98,6 +98,13 @@ std::string DecodeText(std::string_view bytes) {
   return std::string(bytes);
 }
 
+// Whether the text is well-formed UTF-8: it converts to UTF-16 and back
+// unchanged. Names and texts of the store are text; bytes that are not
+// could not be exported as they were imported.
+bool IsUtf8(std::string_view text) {
+  return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
+
 class Importer {
  public:
   Importer(INxRegistry& registry, std::string_view source) : registry_(registry), source_(source) {}
@@ -129,6 +136,7 @@ class Importer {
           header = true;
         }
       } else if (!current.empty() && current.front() != ';') {
+        if (!IsUtf8(current)) Fail("not UTF-8 text");
         Apply(current);
       }
       logical.clear();

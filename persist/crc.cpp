@@ -203,7 +203,12 @@ bool ReadBlockToStream(TStream& source, TStream& dest, bool compressed, int64_t 
       source.ReadBuffer(copy.get(), storedSize);
       stored = copy.get();
     }
-    InflateBufferTo(dest, stored, static_cast<size_t>(storedSize));
+    try {
+      InflateBufferTo(dest, stored, static_cast<size_t>(storedSize));
+    } catch (const EInflateLimitError& e) {
+      RecordError(kErrRead, 0, e.what());  // kept by the guard: says why
+      return false;
+    }
     ReportZProgress(worker, storedSize, storedSize);
     return true;
   });

@@ -47,7 +47,8 @@ bool WriteCrcBlockFromMemory(TStream& target, TMemoryStream& source, int level, 
 
 // Replaces dest's content by the block stored at `position`: decompressed
 // through a window of exactly `storedSize` bytes, or copied. Failure records
-// error 44.
+// error 44; a block that inflates beyond kMaxInflatedSize (zstream.h) records
+// it with the text of EInflateLimitError.
 bool ReadBlockToStream(TStream& source, TStream& dest, bool compressed, int64_t storedSize,
                        int64_t position, bool raise, IXWorker* worker = nullptr);
 // The same, then checks dest against the expected CRC (error 41).

@@ -1,8 +1,10 @@
 #include "persist/deflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "core/stream.h"
@@ -52,6 +54,43 @@ constexpr size_t kMostGuessed = size_t{256} << 20;
 size_t FirstGuess(size_t length) {
   const size_t plain = std::max(length * 4, kMinOutput);
   return std::max(plain, std::min(length * lastExpansion, kMostGuessed));
+}
+
+constexpr size_t kMostInflated = static_cast<size_t>(kMaxInflatedSize);
+
+// A guess that misses above this is not followed by a larger guess: the
+// exact size is counted first through a small buffer, so that data which
+// inflates beyond kMaxInflatedSize is refused without its output being held.
+constexpr size_t kCountAbove = size_t{64} << 20;
+
+// The bytes the zlib stream inflates to, counted through a small buffer and
+// stopped one byte past kMaxInflatedSize. Raises EZStreamError for damaged
+// or truncated data.
+size_t CountInflated(const void* buffer, size_t length) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw EZStreamError("cannot start decompression");
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  const auto* next = static_cast<const Bytef*>(buffer);
+  size_t left = length;
+  std::unique_ptr<Bytef[]> scratch(new Bytef[kMinOutput]);
+  size_t total = 0;
+  for (;;) {
+    if (z.avail_in == 0 && left > 0) {
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = static_cast<uInt>(std::min<size_t>(left, UINT_MAX));
+      next += z.avail_in;
+      left -= z.avail_in;
+    }
+    z.next_out = scratch.get();
+    z.avail_out = static_cast<uInt>(kMinOutput);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    total += kMinOutput - z.avail_out;
+    if (rc == Z_STREAM_END || total > kMostInflated) return total;
+    if (rc != Z_OK) throw EZStreamError("corrupt or truncated compressed data");
+  }
 }
 
 // Room for `size` bytes written in place: inside a memory stream directly,
@@ -107,8 +146,9 @@ void DeflateBufferTo(TStream& target, const void* buffer, size_t length, int blo
 
 void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
   libdeflate_decompressor& d = Decompressor();
-  const size_t most = length * kMaxExpansion + kMinOutput;
+  const size_t most = std::min(length * kMaxExpansion + kMinOutput, kMostInflated);
   size_t capacity = std::min(most, FirstGuess(length));
+  bool counted = false;
   OutputSpace out(dest);
   for (;;) {
     size_t produced = 0;
@@ -119,10 +159,17 @@ void InflateBufferTo(TStream& dest, const void* buffer, size_t length) {
       out.Commit(produced);
       return;
     }
-    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= most) {
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || counted) {
       throw EZStreamError("corrupt or truncated compressed data");
     }
-    capacity = std::min(most, capacity * 4);
+    if (capacity < most && capacity * 4 <= kCountAbove) {
+      capacity = std::min(most, capacity * 4);
+      continue;
+    }
+    const size_t size = CountInflated(buffer, length);
+    if (size > kMostInflated) throw EInflateLimitError();
+    capacity = size;
+    counted = true;
   }
 }
 

@@ -25,7 +25,9 @@ void DeflateBufferTo(TStream& target, const void* buffer, size_t length, int blo
 
 // Writes the bytes of the zlib stream that starts at `buffer` (at most
 // `length` bytes long; bytes after its end are ignored) to dest's position.
-// Raises EZStreamError for damaged or truncated data.
+// Raises EZStreamError for damaged or truncated data, and EInflateLimitError
+// (zstream.h) for data that inflates beyond kMaxInflatedSize, which is
+// counted before that much room is taken.
 void InflateBufferTo(TStream& dest, const void* buffer, size_t length);
 
 }  // namespace vx

@@ -74,6 +74,18 @@ void TXStreamObject::WriteData(TStream& stream) {
 
 void TXStreamObject::ReadCompressedData(TStream& stream) {
   DataStream.Clear();
+  // Counted first, through a small buffer: data that inflates beyond
+  // kMaxInflatedSize fails the read (EInflateLimitError) before any of it is
+  // held. Damage is left to the real pass, which keeps what came before it.
+  const int64_t start = stream.Position();
+  try {
+    TXZDecompressionStream z(stream, 0, nullptr);
+    z.CountToEnd();
+  } catch (const EInflateLimitError&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  stream.SetPosition(start);
   try {
     TXZDecompressionStream z(stream, 0, nullptr);
     z.DecompressTo(DataStream);

@@ -47,7 +47,9 @@ class TXStreamObject : public TXLocalizedPersistent, public virtual IXDataStorab
   void ReadData(TStream& stream);
   void WriteData(TStream& stream);
   // Decompresses until nothing more comes or an error occurs; what was
-  // decompressed before an error stays.
+  // decompressed before an error stays. Data that inflates beyond
+  // kMaxInflatedSize raises EInflateLimitError and leaves nothing, so that
+  // the document holding it fails to read.
   void ReadCompressedData(TStream& stream);
   void WriteCompressedData(TStream& stream);
 

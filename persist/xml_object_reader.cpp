@@ -9,6 +9,7 @@
 #include "persist/hex_text.h"
 #include "persist/memory_stream.h"
 #include "persist/xml_object_document.h"
+#include "persist/zstream.h"
 
 namespace vx {
 
@@ -106,7 +107,12 @@ class XmlPropertyReader final : public TXPropertyFiler {
       TMemoryStream data;
       data.WriteBuffer(bytes->data(), static_cast<int64_t>(bytes->size()));
       data.SetPosition(0);
-      read(data);
+      try {
+        read(data);
+      } catch (const EInflateLimitError& e) {
+        // Fails the document: other errors of a value only leave it alone.
+        throw EXmlDocumentError(e.what());
+      }
       return;
     }
   }

@@ -220,13 +220,14 @@ void TXZDecompressionStream::SetSize(int64_t) {
   throw EZStreamError("a decompression stream has no settable size");
 }
 
-int64_t TXZDecompressionStream::DecompressTo(TStream& dest) {
+int64_t TXZDecompressionStream::Drain(TStream* dest) {
   std::vector<uint8_t> block(kZBlock);
   int64_t total = 0;
   for (;;) {
     const int64_t n = Read(block.data(), static_cast<int64_t>(block.size()));
     if (n == 0) break;
-    dest.WriteBuffer(block.data(), n);
+    if (n > kMaxInflatedSize - total) throw EInflateLimitError();
+    if (dest != nullptr) dest->WriteBuffer(block.data(), n);
     total += n;
   }
   return total;

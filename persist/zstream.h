@@ -21,6 +21,17 @@ class EZStreamError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// The most bytes one piece of compressed data may inflate to: 1 GiB. DEFLATE
+// turns a byte into up to 1032, so a few megabytes of hostile data could ask
+// for gigabytes; data that inflates to more is refused with
+// EInflateLimitError, never held whole.
+inline constexpr int64_t kMaxInflatedSize = int64_t{1} << 30;
+
+class EInflateLimitError : public EZStreamError {
+ public:
+  EInflateLimitError() : EZStreamError("compressed data inflates to more than 1 GiB") {}
+};
+
 // Sends the percentage `done` / `expected` (to the nearest integer) to the
 // worker's current progress; nothing without a worker or an expected count.
 // Failures while reporting are ignored: progress never breaks the data path.
@@ -87,11 +98,16 @@ class TXZDecompressionStream : public TStream {
 
   int64_t DecompressBuffer(void* buffer, int64_t count) { return Read(buffer, count); }
   // Reads 64 KiB at a time into `dest` until a read delivers nothing;
-  // answers the bytes written.
-  int64_t DecompressTo(TStream& dest);
+  // answers the bytes written. Raises EInflateLimitError, with at most
+  // kMaxInflatedSize bytes written, for data that inflates to more.
+  int64_t DecompressTo(TStream& dest) { return Drain(&dest); }
+  // The same without keeping the bytes: how many there are.
+  int64_t CountToEnd() { return Drain(nullptr); }
 
  private:
   struct State;
+
+  int64_t Drain(TStream* dest);
 
   TStream& source_;
   int64_t expected_;

@@ -6,44 +6,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/serve_answer.h"
+
 namespace vx::tools {
-
-// The answer file: "name = value" lines; "#" starts a comment line. The
-// names "path", "status" and "format" set the envelope, every other name is
-// a payload key, and "key.LANG" adds a language variant to the key.
-struct TXServeAnswer {
-  std::string Path = "/cgi/esetup/qlmsetup.php";
-  int Status = 1;
-  int Format = 0;
-  // Payload keys in the order of their first line: the plain value and the
-  // (language, value) variants.
-  struct Key {
-    std::string Name;
-    std::string Plain;
-    std::vector<std::pair<std::string, std::string>> Variants;
-  };
-  std::vector<Key> Keys;
-
-  // Throws std::runtime_error naming the line of a malformed file.
-  static TXServeAnswer Read(const std::filesystem::path& file);
-  // The envelope, with "{base}", "{app}" and "{ver}" in values replaced.
-  // Format 1 payloads are digit-coded; throws std::invalid_argument for a
-  // character that cannot be.
-  std::string Envelope(std::string_view base, std::string_view app, std::string_view ver) const;
-};
 
 struct TXServeOptions {
   std::string Dir;
   std::string Bind = "127.0.0.1";
-  uint16_t Port = 0;              // 0: any free port
+  uint16_t Port = 0;             // 0: any free port
   std::vector<std::string> Tls;  // the certificate and the key, for https
 };
 

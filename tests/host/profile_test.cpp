@@ -40,6 +40,11 @@ TEST_F(Profile, WritesAndDeletesStrings) {
        "; settings\n[Main]\nName = Old\nSize=1\nColor=red\n\n[Other]\nx=1\n"},
       {"a null value deletes the key", start, "Main", "SIZE", std::nullopt,
        "; settings\n[Main]\nName = Old\n\n[Other]\nx=1\n"},
+      {"a null value deletes every line of a repeated key (found by fuzzing)",
+       "[Main]\nk=1\nx=2\n K =3\n[Other]\nk=4\n", "main", "k", std::nullopt,
+       "[Main]\nx=2\n[Other]\nk=4\n"},
+      {"a null key deletes every section of the name", "[Main]\nk=1\n[Other]\nx=1\n[MAIN]\nk=2\n",
+       "main", std::nullopt, std::nullopt, "[Other]\nx=1\n"},
       {"a null key deletes the section", start, "main", std::nullopt, std::nullopt,
        "; settings\n[Other]\nx=1\n"},
       {"a missing section is appended", start, "New", "k", "v", start + "[New]\nk=v\n"},
@@ -61,6 +66,35 @@ TEST_F(Profile, WritesAndDeletesStrings) {
   EXPECT_FALSE(WritePrivateProfileString("", "k", "v", file_.string()));
   EXPECT_FALSE(
       WritePrivateProfileString("S", "k", "v", (sandbox_.Root() / "no/such/x.ini").string()));
+}
+
+// Found by fuzzing: names with surrounding blanks or control characters
+// were stored trimmed but looked up as given, so a key written could not be
+// read back, and writing it again added a second line.
+TEST_F(Profile, WhatIsWrittenReadsBackOrIsRefused) {
+  const std::string file = file_.string();
+  const struct {
+    const char* What;
+    std::string Section, Key, Value;
+    bool Written;
+    std::string After;  // the file after the write, and after writing again
+  } cases[] = {
+      {"blanks around names", " Main ", "  Name\t", "v", true, "[Main]\nName=v\n"},
+      {"control characters around names", "\x01Main\f", std::string("\x01\0\0Name\f", 8), "v", true,
+       "[Main]\nName=v\n"},
+      {"a key like a section header", "Main", "[Other]", "v", false, ""},
+      {"a key like a comment", "Main", " ;note", "v", false, ""},
+      {"a value with a line break", "Main", "k", "a\r\n[Other]", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(file_);
+    EXPECT_EQ(WritePrivateProfileString(c.Section, c.Key, c.Value, file), c.Written);
+    EXPECT_EQ(WritePrivateProfileString(c.Section, c.Key, c.Value, file), c.Written);
+    EXPECT_EQ(fs::exists(file_) ? test::ReadFileBytes(file_) : "", c.After);
+    EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, file),
+              c.Written ? std::optional<std::string>(c.Value) : std::nullopt);
+  }
 }
 
 TEST_F(Profile, SectionWritesReplaceTheContent) {

@@ -175,6 +175,16 @@ TEST_F(Registry, MalformedFilesNameTheLine) {
       {"Windows Registry Editor Version 5.00\n[HKEY_NOWHERE\\x]\n", "bad.reg:2: unknown root"},
       {"Windows Registry Editor Version 5.00\n[HKCU\\x]\n\"v\"=hex:1g\n", "bad.reg:3: bad hex"},
       {"Windows Registry Editor Version 5.00\n[HKCU\\x]\n\"v=\"1\"\n", "bad.reg:3: expected ="},
+      // Bytes that are not UTF-8 in a UTF-8 file: stored as they are, they
+      // would export as U+FFFD and import again as another name.
+      {"Windows Registry Editor Version 5.00\n[HKCU\\x\xFF"
+       "y]\n",
+       "bad.reg:2: not UTF-8 text"},
+      {"Windows Registry Editor Version 5.00\n[HKCU\\x]\n\"a\xFF\xFF"
+       "b\"=\"c\"\n",
+       "bad.reg:3: not UTF-8 text"},
+      {"Windows Registry Editor Version 5.00\n[HKCU\\x]\n@=\"\xC0\x80\"\n",
+       "bad.reg:3: not UTF-8 text"},
   };
   for (const auto& c : cases) {
     try {

@@ -6,10 +6,13 @@
 
 #include <map>
 
+#include "core/error.h"
 #include "persist/object_component.h"
 #include "persist/persist_classes.h"
+#include "persist/zstream.h"
 #include "temp_dir.h"
 #include "test_data.h"
+#include "zlib_bomb.h"
 
 namespace vx {
 namespace {
@@ -111,6 +114,32 @@ TEST(StreamObject, TruncatedCompressedDataKeepsEveryByteZlibRecovers) {
   EXPECT_EQ(so->DataStream.Size(), static_cast<int64_t>(recovered.size()));
   EXPECT_TRUE(so->DataStream.AsText() == recovered);
   EXPECT_EQ(recovered, bytes.substr(0, recovered.size()));
+}
+
+// CData that inflates beyond the limit (1 GiB and 259 bytes here) fails the
+// whole document, and is counted, not held, on the way: a document of a few
+// megabytes cannot ask for gigabytes.
+TEST(StreamObject, CompressedDataBeyondTheInflateLimitFailsTheDocument) {
+  RegisterPersistClasses();
+  auto so = New<TXStreamObject>();
+  so->Compressed = true;
+  so->DataStream.Assign("x");
+  TMemoryStream xml;
+  ASSERT_TRUE(ObjectToXML(so.get(), xml));
+  std::string text(xml.AsText());
+  const std::string open = "<p name=\"CData\">";
+  const size_t from = text.find(open) + open.size();
+  ASSERT_NE(from, std::string::npos + open.size());
+  std::string hex;
+  for (const char c : test::ZeroBomb(uint64_t{kMaxInflatedSize} + 259)) {
+    hex += "0123456789ABCDEF"[static_cast<uint8_t>(c) >> 4];
+    hex += "0123456789ABCDEF"[static_cast<uint8_t>(c) & 15];
+  }
+  text.replace(from, text.find("</p>", from) - from, hex);
+  TMemoryStream hostile;
+  hostile.Assign(text);
+  EXPECT_EQ(ObjectFromXML(hostile), nullptr);
+  EXPECT_EQ(LastErrorCode(), kErrRead);
 }
 
 TEST(StreamObject, LoadFromFileTakesTheLowerCaseExtension) {

@@ -1,7 +1,13 @@
 #include "persist/zstream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "core/error.h"
 #include "engine/progress.h"
@@ -10,6 +16,7 @@
 #include "persist/memory_stream.h"
 #include "persist/stream_adapters.h"
 #include "test_data.h"
+#include "zlib_bomb.h"
 
 namespace vx {
 namespace {
@@ -243,6 +250,65 @@ TEST(Blocks, DamagedBlocksFailWithTheRightCode) {
   EXPECT_FALSE(ReadCrcBlockToStream(container, out, true, block.StoredSize, 0, block.Crc, false));
   EXPECT_TRUE(LastErrorCode() == kErrRead || LastErrorCode() == kErrSignature);
   EXPECT_THROW(ReadBlockToStream(container, out, true, block.StoredSize - 20, 0, true), EXError);
+}
+
+// The resident memory of this process now, in KiB.
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Reads the stream as one compressed block in a child process, which ends
+// with 0 when the read failed with `code` and `text` while its resident
+// memory grew by less than `mostKiB`.
+int BlockReadInChild(const std::string& zlib, int32_t code, const std::string& text, long mostKiB) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TMemoryStream source;
+    source.Assign(zlib);
+    const long before = ResidentKiB();
+    TMemoryStream out;
+    const bool read = ReadBlockToStream(source, out, true, source.Size(), 0, false);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    if (read || LastErrorCode() != code || LastErrorText() != text || out.Size() != 0) _exit(1);
+    _exit(usage.ru_maxrss - before < mostKiB ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Blocks, DecompressionBombsAreRefusedBeforeTheirOutputIsHeld) {
+  // The hand-written fixture is sound: zlib inflates a small one to zeros.
+  const std::string small = test::ZeroBomb(1 + 258 * 100);
+  std::string plain(30000, 'x');
+  uLongf plainSize = plain.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                       reinterpret_cast<const Bytef*>(small.data()), small.size()),
+            Z_OK);
+  EXPECT_EQ(plain.substr(0, plainSize), std::string(25801, '\0'));
+
+  // 4 GiB from 27 MB: refused with the reason once 1 GiB has been counted,
+  // while the reader never holds more than its largest guess (256 MiB).
+  const std::string reason = "compressed data inflates to more than 1 GiB";
+  const std::string bomb = test::ZeroBomb(uint64_t{4} << 30);
+  EXPECT_LT(bomb.size(), 30U << 20);
+  EXPECT_EQ(BlockReadInChild(bomb, kErrRead, reason, 400 << 10), 0);
+
+  // Sizes up to the limit read, also where the reader stops
+  // guessing and counts first (above 64 MiB).
+  for (const int64_t zeros : {int64_t{2581}, int64_t{96} << 20}) {
+    SCOPED_TRACE(zeros);
+    TMemoryStream source;
+    source.Assign(test::ZeroBomb(static_cast<uint64_t>(zeros)));
+    TMemoryStream out;
+    ASSERT_TRUE(ReadBlockToStream(source, out, true, source.Size(), 0, false));
+    EXPECT_EQ(out.Size(), 1 + (zeros - 1) / 258 * 258);
+    const auto bytes = out.Bytes();
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+  }
 }
 
 }  // namespace
