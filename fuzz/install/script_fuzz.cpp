@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/install/script_round_trip.h"
 #include "install/install_process.h"
 #include "install/script.h"
 #include "install/script_filer.h"
@@ -21,13 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto script = vx::New<vx::TXInstall>();
   if (vx::LoadScript(*script, source)) {
-    vx::TMemoryStream saved;
-    auto filer = vx::New<vx::TXInstallFiler>();
-    filer->Register(script.get(), 0);
-    if (!filer->SaveToStream(saved, nullptr, false)) std::abort();
-    auto again = vx::New<vx::TXInstall>();
-    if (!vx::LoadScript(*again, saved)) std::abort();
-    if (again->Items.Count() != script->Items.Count()) std::abort();
+    vx::fuzz::CheckScriptRoundTrip(*script);
   } else if (script->Items.Count() != 0) {
     std::abort();
   }

@@ -16,10 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/install/script_round_trip.h"
 #include "install/install_process.h"
 #include "install/script.h"
-#include "install/script_filer.h"
-#include "persist/memory_stream.h"
 #include "tools/pack/manifest.h"
 
 namespace {
@@ -64,11 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vx::tools::EManifestError&) {
     return 0;
   }
-  vx::TMemoryStream saved;
-  auto filer = vx::New<vx::TXInstallFiler>();
-  filer->Register(script.get(), 0);
-  if (!filer->SaveToStream(saved, nullptr, false)) std::abort();
-  auto again = vx::New<vx::TXInstall>();
-  if (!vx::LoadScript(*again, saved)) std::abort();
+  vx::fuzz::CheckScriptRoundTrip(*script);
   return 0;
 }
