@@ -18,13 +18,6 @@ namespace vx {
 
 namespace {
 
-// The window is laid out in device pixels, scaled by the screen's pixels
-// per inch as it was designed; Qt must not scale it a second time.
-int& DisableQtScaling(int& argc) {
-  ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-  return argc;
-}
-
 // Ends the program once the window it watches has been painted.
 class TXQuitAfterPaint final : public QObject {
  protected:
@@ -42,8 +35,7 @@ class TXQuitAfterPaint final : public QObject {
 
 class TXWindowedFrontEnd final : public TXSetupFrontEnd {
  public:
-  TXWindowedFrontEnd(int& argc, char** argv)
-      : application_(DisableQtScaling(argc), argv), dialogs_(&SetupImages()) {
+  TXWindowedFrontEnd(int& argc, char** argv) : application_(argc, argv), dialogs_(&SetupImages()) {
     QApplication::setApplicationName("velmora-setup");
     QApplication::setApplicationDisplayName(ToQt(kSetupApplicationTitle));
     QApplication::setDesktopFileName("velmora-setup");
@@ -82,6 +74,10 @@ class TXWindowedFrontEnd final : public TXSetupFrontEnd {
 }  // namespace
 
 std::unique_ptr<TXSetupFrontEnd> MakeWindowedFrontEnd(int& argc, char** argv) {
+  // The window is laid out in device pixels, scaled by the screen's pixels
+  // per inch as it was designed; Qt must not scale it a second time. Read
+  // when the application object is made.
+  ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   return std::make_unique<TXWindowedFrontEnd>(argc, argv);
 }
 

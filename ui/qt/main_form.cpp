@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <future>
 
@@ -240,9 +239,7 @@ void TXInstallMainFrm::WirePages() {
 }
 
 void TXInstallMainFrm::Show() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    form_->move(screen->geometry().center() - form_->rect().center());
-  }
+  TXScreenMetrics::CentreOnScreen(*form_);
   form_->show();
 }
 

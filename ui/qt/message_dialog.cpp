@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <vector>
@@ -53,11 +52,6 @@ QPixmap IconPixmap(const TXDialogIcon& icon, const TXImagesBox* images, int side
 
 QRect ToQt(const TXLayoutRect& r) {
   return {r.Left, r.Top, r.Width, r.Height};
-}
-
-int ScreenWidth() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->geometry().width() : 1024;
 }
 
 // Disables every other window of the program while a dialog is open and
@@ -124,8 +118,9 @@ TXMessageForm::TXMessageForm(const TXMessageRequest& request, const TXImagesBox*
   label->setTextFormat(Qt::PlainText);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setAccessibleName(text);
-  const QRect measured = metrics.boundingRect(QRect(0, 0, MessageTextWidth(ScreenWidth()), 1 << 20),
-                                              Qt::TextWordWrap | Qt::TextExpandTabs, text);
+  const QRect measured =
+      metrics.boundingRect(QRect(0, 0, MessageTextWidth(TXScreenMetrics::ScreenWidth()), 1 << 20),
+                           Qt::TextWordWrap | Qt::TextExpandTabs, text);
   input.Text = {measured.width(), label->heightForWidth(measured.width())};
   const QPixmap icon = IconPixmap(request.Icon, images, s(32));
   if (!icon.isNull()) input.Icon = TXLayoutSize{icon.width(), icon.height()};
@@ -220,9 +215,7 @@ void TXMessageForm::reject() {
 TXMessageAnswer TXQtDialogs::ShowMessage(const TXMessageRequest& request) {
   const TXOtherWindowsDisabled others;
   TXMessageForm form(request, images_, others.Active());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    form.move(screen->geometry().center() - form.rect().center());
-  }
+  TXScreenMetrics::CentreOnScreen(form);
   if (OnShow) OnShow(form);
   TXMessageAnswer answer;
   answer.Result = form.exec();

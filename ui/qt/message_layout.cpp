@@ -7,10 +7,14 @@
 
 namespace vx {
 
+int MulDiv(int number, int numerator, int denominator) {
+  const int64_t product = static_cast<int64_t>(number) * numerator;
+  const int64_t half = (product >= 0) == (denominator > 0) ? denominator / 2 : -(denominator / 2);
+  return static_cast<int>((product + half) / denominator);
+}
+
 int ScaleLength(int n, int pixelsPerInch) {
-  const int64_t product = static_cast<int64_t>(n) * pixelsPerInch;
-  const int64_t half = product >= 0 ? 48 : -48;
-  return static_cast<int>((product + half) / 96);
+  return MulDiv(n, pixelsPerInch, 96);
 }
 
 TXMessageLayout LayOutMessageDialog(const TXMessageLayoutInput& in) {

@@ -11,7 +11,9 @@ namespace vx {
 
 struct TXCommandSet;
 
-// N × ppi / 96, rounded half away from zero.
+// number × numerator / denominator, rounded half away from zero.
+int MulDiv(int number, int numerator, int denominator);
+// N × ppi / 96, rounded as MulDiv does.
 int ScaleLength(int n, int pixelsPerInch);
 
 struct TXLayoutRect {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 #include <cstdlib>
 
@@ -43,6 +44,17 @@ int TXScreenMetrics::PixelsPerInch() {
   return pixelsPerInch;
 }
 
+void TXScreenMetrics::CentreOnScreen(QWidget& window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    window.move(screen->geometry().center() - window.rect().center());
+  }
+}
+
+int TXScreenMetrics::ScreenWidth() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry().width() : 1024;
+}
+
 int TXScreenMetrics::S(int n) {
   return ScaleLength(n, pixelsPerInch);
 }
@@ -55,9 +67,9 @@ QFont TXScreenMetrics::Font(int height, bool bold) {
 }
 
 QFont TXScreenMetrics::TitleFont(int points, bool bold) {
-  // A point is 1/72 inch; rounded as a multiply-divide does.
+  // A point is 1/72 inch.
   QFont font = QGuiApplication::font();
-  font.setPixelSize(std::max(1, (points * pixelsPerInch + 36) / 72));
+  font.setPixelSize(std::max(1, MulDiv(points, pixelsPerInch, 72)));
   font.setBold(bold);
   return font;
 }

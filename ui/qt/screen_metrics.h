@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QRect>
 
+class QWidget;
+
 namespace vx {
 
 class TXScreenMetrics {
@@ -33,6 +35,10 @@ class TXScreenMetrics {
   static QFont ToolkitFont() { return Font(11); }
   // The font of a title `points` points high.
   static QFont TitleFont(int points, bool bold = false);
+  // The primary screen's width (1024 without a screen), and a window moved
+  // to its centre.
+  static int ScreenWidth();
+  static void CentreOnScreen(QWidget& window);
 };
 
 }  // namespace vx

@@ -141,6 +141,8 @@ TEST(ScaleLength, RoundsAsAMultiplyDivide) {
   EXPECT_EQ(ScaleLength(451, 144), 677);
   EXPECT_EQ(ScaleLength(23, 120), 29);  // 28.75
   EXPECT_EQ(ScaleLength(78, 96), 78);
+  EXPECT_EQ(MulDiv(14, 96, 72), 19);  // a 14-point title at 96: 18.67
+  EXPECT_EQ(MulDiv(-7, 144, 96), -11);
 }
 
 }  // namespace
