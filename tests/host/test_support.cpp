@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,22 +61,43 @@ void Sandbox::Put(std::string_view relative, std::string_view bytes, mode_t mode
 }
 
 Child StartChild(const std::vector<std::string>& argv) {
-  int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+  int in[2], out[2], failed[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+      ::pipe2(failed, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const pid_t parent = ::getpid();
   Child child;
-  const int rc = ::posix_spawn(&child.Pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  child.Pid = ::fork();
+  if (child.Pid == 0) {
+    // Only async-signal-safe calls until exec. The child dies with the test
+    // process: a test that crashes or is halted by a sanitizer must not leave
+    // a server behind that holds the test runner's output pipe open. (The
+    // signal follows the thread that forks: tests start children from their
+    // main thread.)
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::execve(args[0], args.data(), environ);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(failed[1], &error, sizeof error);
+    ::_exit(127);
+  }
   ::close(in[0]);
   ::close(out[1]);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  ::close(failed[1]);
+  int error = 0;
+  const bool execFailed = child.Pid > 0 && ::read(failed[0], &error, sizeof error) > 0;
+  ::close(failed[0]);
+  if (child.Pid < 0 || execFailed) {
+    ::close(in[1]);
+    ::close(out[0]);
+    if (execFailed) ::waitpid(child.Pid, nullptr, 0);
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
   child.In = in[1];
   child.Out = out[0];
   return child;
