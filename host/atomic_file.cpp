@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -46,6 +47,49 @@ int LockExclusively(int fd) {
   return fd;
 }
 
+// A hidden name beside `path`, so a rename stays in one file system.
+std::string HiddenName(const std::filesystem::path& path, std::string_view suffix) {
+  return (path.parent_path() / ("." + path.filename().string() + "." + std::string(suffix)))
+      .string();
+}
+
+// An unnamed file in `folder` (O_TMPFILE): it gets a name only once it is
+// complete, so a process killed while writing it leaves nothing behind.
+// -1 where the file system has no unnamed files, or /proc, through which the
+// file is named, is missing.
+int OpenUnnamed(const std::filesystem::path& folder) {
+  static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+  if (!procFds) return -1;
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Names the complete unnamed file `fd` as `path`: directly when nothing has
+// that name, else under a hidden name beside it that is renamed over it.
+bool Publish(int fd, const std::filesystem::path& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const auto linkAs = [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (linkAs(path.string())) return true;
+  if (errno != EEXIST) return false;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp =
+        HiddenName(path, std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    if (!linkAs(temp)) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+    const int failure = errno;
+    ::unlink(temp.c_str());
+    errno = failure;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
 }  // namespace
 
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {
@@ -80,23 +124,28 @@ bool ReplaceFileAtomically(const std::filesystem::path& link, const TXFileFiller
     struct stat st {};
     mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   }
-  // A hidden name beside the target, so the rename stays in one file system.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = OpenUnnamed(path.parent_path());
+  // A named temporary where the file system has no unnamed files.
+  std::string temp;
+  if (fd < 0) {
+    temp = HiddenName(path, "XXXXXX");
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+  }
   bool ok = fill(fd) && ::fchmod(fd, *mode) == 0 &&
-            (times == nullptr || ::futimens(fd, times) == 0) && (!now || ::fsync(fd) == 0);
+            (times == nullptr || ::futimens(fd, times) == 0) && (!now || ::fsync(fd) == 0) &&
+            (!temp.empty() || Publish(fd, path));
   int failure = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     failure = errno;
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && !temp.empty() && ::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     failure = errno;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     errno = failure;
     return false;
   }

@@ -1,10 +1,12 @@
 // Replacing a file's content so that a crash at any moment leaves either the
-// old content or the new one: the bytes go to a temporary file in the same
-// folder, are flushed to disk, and the temporary file is renamed over the
-// target. A writer of many files may defer the flush: the rename alone
-// already means a crashed process leaves no half-written file under the
-// target's name, and one flush of the whole file system at the end makes
-// them all durable for a fraction of a flush per file.
+// old content or the new one: the bytes go to an unnamed file in the same
+// folder (a hidden temporary file where the file system has none), are
+// flushed to disk, and the file is named as the target, or renamed over it.
+// A process killed while writing leaves no file behind. A writer of many
+// files may defer the flush: naming a file only once it is complete already
+// means a crashed process leaves no half-written file under the target's
+// name, and one flush of the whole file system at the end makes them all
+// durable for a fraction of a flush per file.
 #pragma once
 
 #include <sys/types.h>

@@ -103,6 +103,24 @@ TEST_F(FileLayerTest, AWriteThatRunsOutOfRoomKeepsTheOldFileAndLeavesNoTemporary
   EXPECT_EQ(Entries(Host("app")), Names{"lib.so"});
 }
 
+TEST_F(FileLayerTest, AWriterKilledHalfWayLeavesNoFileBehind) {
+  Put("app\\lib.so", "the old content");
+  fs::create_directories(Host("app"));
+  for (const char* name : {"lib.so", "new.so"}) {
+    const auto killedHalfWay = [](int fd) {
+      const std::string half(50'000, 'x');
+      if (::write(fd, half.data(), half.size()) < 0) return false;
+      ::raise(SIGKILL);
+      return true;
+    };
+    EXPECT_EXIT(ReplaceFileAtomically(Host("app") / name, killedHalfWay, std::nullopt),
+                ::testing::KilledBySignal(SIGKILL), "")
+        << name;
+  }
+  EXPECT_EQ(test::ReadFileBytes(Host("app/lib.so")), "the old content");
+  EXPECT_EQ(Entries(Host("app")), Names{"lib.so"}) << "neither a temporary file nor a new one";
+}
+
 TEST_F(FileLayerTest, RefusedPathsFailEveryCallWithoutTouchingTheDisk) {
   const std::string outside = sandbox_.Root().string() + "\\a\\..\\escaped.txt";
   for (const std::string& path : {std::string("C:\\x\\a.txt"), std::string("relative\\a.txt"),
